@@ -1,0 +1,24 @@
+#pragma once
+
+#include "net/text.h"
+
+#include <QDialog>
+
+class WindowServices;
+
+// Base of every modal window: a fixed-size dialog whose behaviour lives in its handlers.
+class ProgramWindow : public QDialog {
+    Q_OBJECT
+public:
+    ProgramWindow(WindowServices &services, const Text &title, int width, int height, QWidget *parent = nullptr);
+
+    // Creation handler: runs before the window is shown.
+    virtual void OnCreate() {}
+    // About-to-be-destroyed handler: runs once the window has been closed.
+    virtual void OnDestroy() {}
+    // The window goes once the running handler has returned.
+    void CloseWindow();
+
+protected:
+    WindowServices &services;
+};

@@ -1,0 +1,72 @@
+#include "app/qtwindowservices.h"
+
+#include "app/config.h"
+#include "app/programwindow.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+void QtWindowServices::OpenModal(ProgramWindow &window)
+{
+    window.OnCreate();
+    window.setWindowModality(Qt::ApplicationModal);
+    window.exec();
+    window.OnDestroy();
+}
+
+void QtWindowServices::ShowMessageBox(const Text &text, const Text &title, BoxIcon icon)
+{
+    QMessageBox box(icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information, AnsiToQString(title),
+                    AnsiToQString(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.setAccessibleName(AnsiToQString(title));
+    box.exec();
+}
+
+void QtWindowServices::ProcessPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtWindowServices::ProcessPendingEventsExceptInput()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtWindowServices::Wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Text QtWindowServices::ClipboardText() { return QStringToAnsi(QGuiApplication::clipboard()->text()); }
+
+bool QtWindowServices::PutClipboardText(const Text &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(AnsiToQString(text));
+    return clipboard->text() == AnsiToQString(text);
+}
+
+bool QtWindowServices::OpenAddress(const Text &address)
+{
+    return QDesktopServices::openUrl(QUrl(AnsiToQString(address)));
+}
+
+bool QtWindowServices::IsNetworkAvailable()
+{
+    return PlatformReportsConnection() && PlatformPageAnswers(Config::networkTestPage, 3000);
+}
+
+Text QtWindowServices::UserName() { return PlatformUserName(); }
+
+QString QtWindowServices::ProgramDirectory() { return PlatformProgramDirectory(); }
+
+QString QtWindowServices::DesktopDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "net/text.h"
+
+#include <QString>
+
+class ProgramWindow;
+class QWidget;
+
+enum class BoxIcon { Information, Error };
+
+// Everything a window handler needs from the window system and the machine, so tests can script it.
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+
+    // Runs the window's creation handler, shows it modally and returns once it has been closed; the
+    // about-to-be-destroyed handler has run by then. Other windows are disabled but repaint and tick.
+    virtual void OpenModal(ProgramWindow &window) = 0;
+    // One OK button; returns when closed. Timers keep ticking meanwhile.
+    virtual void ShowMessageBox(const Text &text, const Text &title, BoxIcon icon) = 0;
+    // Lets handlers of other events run.
+    virtual void ProcessPendingEvents() = 0;
+    // Repaints and delivers timers, but no keyboard or mouse input: used while network work runs.
+    virtual void ProcessPendingEventsExceptInput() = 0;
+    // Waits while pending events keep being processed.
+    virtual void Wait(int milliseconds) = 0;
+    // The clipboard's text, or the empty text.
+    virtual Text ClipboardText() = 0;
+    virtual bool PutClipboardText(const Text &text) = 0;
+    // Opens a web address with the system's default handler.
+    virtual bool OpenAddress(const Text &address) = 0;
+    virtual bool IsNetworkAvailable() = 0;
+    // Login name of the account the program runs under.
+    virtual Text UserName() = 0;
+    // Folder of the running program; the settings file and music.mp3 live there.
+    virtual QString ProgramDirectory() = 0;
+    // The user's desktop folder; empty when it cannot be determined.
+    virtual QString DesktopDirectory() = 0;
+};

@@ -1,0 +1,104 @@
+#include "net/codepage.h"
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter *converter) const { ucnv_close(converter); }
+};
+
+// ICU converters keep state and are not thread-safe: one per thread, opened on first use.
+UConverter *Converter936()
+{
+    thread_local std::unique_ptr<UConverter, ConverterCloser> converter = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter *opened = ucnv_open("windows-936-2000", &status);
+        if (U_FAILURE(status))
+            return std::unique_ptr<UConverter, ConverterCloser>();
+        status = U_ZERO_ERROR;
+        ucnv_setSubstChars(opened, "?", 1, &status);
+        return std::unique_ptr<UConverter, ConverterCloser>(opened);
+    }();
+    return converter.get();
+}
+
+Text UntilZero(Text text)
+{
+    const qsizetype zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    return text;
+}
+
+} // namespace
+
+QString DecodeCodePage936(const Text &text)
+{
+    UConverter *converter = Converter936();
+    if (text.isEmpty() || converter == nullptr)
+        return {};
+    QString result(text.size(), Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar *>(result.data()),
+                                         static_cast<int32_t>(result.size()), text.constData(),
+                                         static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        return {};
+    result.truncate(length);
+    return result;
+}
+
+Text EncodeCodePage936(const QString &string)
+{
+    UConverter *converter = Converter936();
+    if (string.isEmpty() || converter == nullptr)
+        return {};
+    Text result(string.size() * 2, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    const int32_t length =
+        ucnv_fromUChars(converter, result.data(), static_cast<int32_t>(result.size()),
+                        reinterpret_cast<const UChar *>(string.constData()), static_cast<int32_t>(string.size()), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        return {};
+    result.truncate(length);
+    return result;
+}
+
+QByteArray AnsiToUtf16(const Text &text)
+{
+    if (text.isEmpty())
+        return {};
+    const QString utf16 = DecodeCodePage936(text);
+    QByteArray bytes;
+    bytes.reserve((utf16.size() + 1) * 2);
+    for (const QChar unit : utf16) {
+        bytes.append(static_cast<char>(unit.unicode() & 0xFF));
+        bytes.append(static_cast<char>(unit.unicode() >> 8));
+    }
+    bytes.append(2, '\0');
+    return bytes;
+}
+
+Text Utf16ToAnsi(const QByteArray &utf16Bytes)
+{
+    QString utf16(utf16Bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < utf16.size(); ++i)
+        utf16[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(utf16Bytes.at(2 * i)) |
+                                               (static_cast<unsigned char>(utf16Bytes.at(2 * i + 1)) << 8)));
+    const qsizetype zero = utf16.indexOf(QChar(0));
+    if (zero >= 0)
+        utf16.truncate(zero);
+    return EncodeCodePage936(utf16.normalized(QString::NormalizationForm_C));
+}
+
+Text Utf8ToAnsi(const QByteArray &utf8Bytes)
+{
+    if (utf8Bytes.isEmpty())
+        return {};
+    return UntilZero(EncodeCodePage936(QString::fromUtf8(utf8Bytes)));
+}

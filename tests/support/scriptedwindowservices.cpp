@@ -1,0 +1,94 @@
+#include "support/scriptedwindowservices.h"
+
+void ScriptedWindowServices::OpenModal(ProgramWindow &window)
+{
+    const QString name = QString::fromLatin1(window.metaObject()->className());
+    calls.append(QStringLiteral("modal:") + name);
+    openedWindows.append(name);
+    window.OnCreate();
+    if (!modalActions.isEmpty())
+        modalActions.takeFirst()(window);
+    else if (onModal)
+        onModal(window);
+    window.OnDestroy();
+    calls.append(QStringLiteral("closed:") + name);
+}
+
+void ScriptedWindowServices::ShowMessageBox(const Text &text, const Text &title, BoxIcon icon)
+{
+    const Box box{text, title, icon};
+    calls.append(QStringLiteral("box:") + AnsiToQString(title));
+    boxes.append(box);
+    if (!boxActions.isEmpty())
+        boxActions.takeFirst()(box);
+    else if (onBox)
+        onBox(box);
+}
+
+void ScriptedWindowServices::ProcessPendingEvents()
+{
+    calls.append(QStringLiteral("events"));
+    if (onEvents)
+        onEvents();
+}
+
+void ScriptedWindowServices::ProcessPendingEventsExceptInput()
+{
+    calls.append(QStringLiteral("repaint"));
+    if (onEvents)
+        onEvents();
+}
+
+void ScriptedWindowServices::Wait(int milliseconds)
+{
+    calls.append(QStringLiteral("wait:%1").arg(milliseconds));
+    waitedMilliseconds += milliseconds;
+    if (onEvents)
+        onEvents();
+}
+
+Text ScriptedWindowServices::ClipboardText()
+{
+    calls.append(QStringLiteral("clipboard-get"));
+    return clipboard;
+}
+
+bool ScriptedWindowServices::PutClipboardText(const Text &text)
+{
+    calls.append(QStringLiteral("clipboard-put"));
+    if (clipboardWorks)
+        clipboard = text;
+    return clipboardWorks;
+}
+
+bool ScriptedWindowServices::OpenAddress(const Text &address)
+{
+    calls.append(QStringLiteral("open:") + AnsiToQString(address));
+    openedAddresses.append(address);
+    return openAddressWorks;
+}
+
+bool ScriptedWindowServices::IsNetworkAvailable()
+{
+    calls.append(QStringLiteral("network"));
+    return networkAvailable;
+}
+
+Text ScriptedWindowServices::UserName()
+{
+    calls.append(QStringLiteral("user"));
+    return userName;
+}
+
+QString ScriptedWindowServices::ProgramDirectory() { return programDirectory; }
+
+QString ScriptedWindowServices::DesktopDirectory() { return desktopDirectory; }
+
+int ScriptedWindowServices::Count(const QString &prefix) const
+{
+    int count = 0;
+    for (const QString &call : calls)
+        if (call.startsWith(prefix))
+            ++count;
+    return count;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/programwindow.h"
+#include "app/windowservices.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+// Window services for tests: records every call, answers from fields, and runs a scripted action while a
+// modal window or a message box is "open" (for example: fire two timer ticks, then let it close).
+class ScriptedWindowServices : public WindowServices {
+public:
+    struct Box {
+        Text text;
+        Text title;
+        BoxIcon icon;
+    };
+
+    // Every call in order, as short strings: "modal:ClassName", "box:<title>", "wait:2000", "events",
+    // "clipboard-get", "clipboard-put", "open:<address>", "network", "user".
+    QStringList calls;
+    QList<Box> boxes;
+    QStringList openedWindows; // class names of the windows opened modally, in order
+    QList<Text> openedAddresses;
+    int waitedMilliseconds = 0;
+
+    // Answers.
+    bool networkAvailable = true;
+    Text userName = "tester";
+    QString programDirectory;
+    QString desktopDirectory;
+    Text clipboard;
+    bool clipboardWorks = true;
+    bool openAddressWorks = true;
+
+    // Run while a window is open, once per opening, in order; when the queue is empty, onModal runs (if set).
+    // The window's creation handler has run before and its destroy handler runs after.
+    QList<std::function<void(ProgramWindow &)>> modalActions;
+    std::function<void(ProgramWindow &)> onModal;
+    // Run while a message box is open, in order; when the queue is empty, onBox runs (if set).
+    QList<std::function<void(const Box &)>> boxActions;
+    std::function<void(const Box &)> onBox;
+    // Run inside Wait and ProcessPendingEvents, if set.
+    std::function<void()> onEvents;
+
+    void OpenModal(ProgramWindow &window) override;
+    void ShowMessageBox(const Text &text, const Text &title, BoxIcon icon) override;
+    void ProcessPendingEvents() override;
+    void ProcessPendingEventsExceptInput() override;
+    void Wait(int milliseconds) override;
+    Text ClipboardText() override;
+    bool PutClipboardText(const Text &text) override;
+    bool OpenAddress(const Text &address) override;
+    bool IsNetworkAvailable() override;
+    Text UserName() override;
+    QString ProgramDirectory() override;
+    QString DesktopDirectory() override;
+
+    // Counts the recorded calls that start with prefix.
+    int Count(const QString &prefix) const;
+};
