@@ -85,7 +85,9 @@ RegularTimerWindow::RegularTimerWindow(WindowServices &services, ProgramState &s
     clockTimer = WindowTimer(this);
     countdownTimer = WindowTimer(this);
     connect(clockTimer, &QTimer::timeout, this, &RegularTimerWindow::ClockTick);
-    connect(countdownTimer, &QTimer::timeout, this, &RegularTimerWindow::CountdownTick);
+    // Queued: the end box runs a nested event loop inside the tick handler, and a timer never fires again
+    // while its own handler is still running; the countdown must keep ticking while the box is open.
+    connect(countdownTimer, &QTimer::timeout, this, &RegularTimerWindow::CountdownTick, Qt::QueuedConnection);
     connect(startButton, &QPushButton::clicked, this, &RegularTimerWindow::StartClicked);
     connect(pauseButton, &QPushButton::clicked, this, &RegularTimerWindow::PauseClicked);
     connect(stopMusicButton, &QPushButton::clicked, this, &RegularTimerWindow::StopMusicClicked);
@@ -122,6 +124,9 @@ void RegularTimerWindow::StartClicked()
 
 void RegularTimerWindow::CountdownTick()
 {
+    // A tick still queued when the countdown was paused, ended or its window closed is dropped.
+    if (!countdownTimer->isActive())
+        return;
     // Elapsed time is the number of ticks, so a countdown of N seconds ends on the N-th tick.
     if (state.regularElapsedSeconds < INT_MAX)
         ++state.regularElapsedSeconds;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -259,6 +260,8 @@ private Q_SLOTS:
         f.Ticks(3);
         f.window.pauseButton->click();
         QVERIFY(!f.window.countdownTimer->isActive());
+        // A tick that was already queued when the pause came counts nothing.
+        f.window.CountdownTick();
         QCOMPARE(f.state.regularElapsedSeconds, 3);
         QCOMPARE(f.window.progressBar->value(), 3);
 
@@ -289,6 +292,7 @@ private Q_SLOTS:
             services.OpenModal(window);
             QVERIFY(!window.countdownTimer->isActive());
             QVERIFY(!window.clockTimer->isActive());
+            window.CountdownTick(); // one still queued at closing
         }
         QCOMPARE(services.boxes.size(), 1);
         QCOMPARE(state.regularElapsedSeconds, 2);
@@ -339,6 +343,28 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(f.EndBoxes(), 1, 20000);
         QVERIFY(!f.window.countdownTimer->isActive());
         QCOMPARE(f.state.regularElapsedSeconds, 1);
+    }
+
+    // A real box runs a nested event loop inside the tick that opened it; the countdown timer must keep
+    // ticking there, as a timer never fires again while its own handler is still running.
+    void realTicksWhileEndBoxIsOpen()
+    {
+        Fixture f;
+        QSignalSpy ticks(f.window.countdownTimer, &QTimer::timeout);
+        int timeoutsDuringBox = 0;
+        f.services.boxActions.append([](const ScriptedWindowServices::Box &) {}); // the start box
+        f.services.boxActions.append([&](const ScriptedWindowServices::Box &) {
+            ticks.clear();
+            while (ticks.size() < 2 && ticks.wait(10000)) {
+            }
+            timeoutsDuringBox = static_cast<int>(ticks.size());
+        });
+        f.Start("1");
+        QTRY_COMPARE_WITH_TIMEOUT(f.EndBoxes(), 1, 20000);
+        QCOMPARE(timeoutsDuringBox, 2);
+        QVERIFY(f.state.regularElapsedSeconds >= 2);
+        QCOMPARE(f.EndBoxes(), 1);
+        QVERIFY(!f.window.countdownTimer->isActive());
     }
 };
 
