@@ -14,17 +14,19 @@
 #include <QTest>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 // Generous: playback runs in real time and the machine may be busy.
 constexpr int playbackTimeout = 60000;
 
-// A one-second 440 Hz tone as a 16-bit mono WAV file.
-bool WriteTone(const QString &path)
+// A 440 Hz tone as a 16-bit mono WAV file.
+bool WriteTone(const QString &path, int seconds)
 {
-    const int rate = 22050;
-    const int samples = rate;
+    // 44.1 kHz: GStreamer 1.22 now and then ends a 22.05 kHz (MPEG-2) file at once, without decoding it.
+    const int rate = 44100;
+    const int samples = rate * seconds;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -47,7 +49,8 @@ bool WriteTone(const QString &path)
 class TestMusicPlayer : public QObject {
     Q_OBJECT
     QTemporaryDir folder;
-    QString mp3;
+    QString mp3;     // one second
+    QString longMp3; // ten seconds, to be stopped
 
 private Q_SLOTS:
     void initTestCase()
@@ -55,14 +58,17 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         const QString lame = QStandardPaths::findExecutable(QStringLiteral("lame"));
         QVERIFY2(!lame.isEmpty(), "lame is needed to make the MP3 file");
-        const QString wav = folder.filePath(QStringLiteral("tone.wav"));
-        QVERIFY(WriteTone(wav));
         mp3 = folder.filePath(QStringLiteral("music.mp3"));
-        QProcess encoder;
-        encoder.start(lame, {QStringLiteral("--quiet"), wav, mp3});
-        QVERIFY(encoder.waitForFinished(60000));
-        QCOMPARE(encoder.exitCode(), 0);
-        QVERIFY(QFileInfo(mp3).size() > 0);
+        longMp3 = folder.filePath(QStringLiteral("long.mp3"));
+        for (const auto &[path, seconds] : {std::pair{mp3, 1}, std::pair{longMp3, 10}}) {
+            const QString wav = folder.filePath(QStringLiteral("tone.wav"));
+            QVERIFY(WriteTone(wav, seconds));
+            QProcess encoder;
+            encoder.start(lame, {QStringLiteral("--quiet"), wav, path});
+            QVERIFY(encoder.waitForFinished(60000));
+            QCOMPARE(encoder.exitCode(), 0);
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
     }
 
     // The file is really decoded: the position advances and the player reaches the end of the media, even
@@ -113,22 +119,43 @@ private Q_SLOTS:
         QCOMPARE(player.PlayingCount(), 0);
     }
 
+    // Playbacks may overlap; stopping ends all of them.
     void stopAll()
     {
         MusicPlayer player;
         QSignalSpy progressed(&player, &MusicPlayer::Progressed);
         QSignalSpy finished(&player, &MusicPlayer::Finished);
-        player.PlayOnce(mp3);
-        player.PlayOnce(mp3);
+        player.PlayOnce(longMp3);
+        player.PlayOnce(longMp3);
         QCOMPARE(player.PlayingCount(), 2);
         QVERIFY(progressed.wait(playbackTimeout));
+        QCOMPARE(player.PlayingCount(), 2);
         player.StopAll();
         QCOMPARE(player.PlayingCount(), 0);
-        // Nothing of the stopped playbacks arrives any more.
+        // Nothing of the stopped playbacks arrives any more: ten-second files would keep progressing.
         progressed.clear();
         QTest::qWait(1500);
         QCOMPARE(finished.size(), 0);
         QCOMPARE(progressed.size(), 0);
+    }
+
+    // A second playback does not cut the first one short, and each ends on its own.
+    void overlapping()
+    {
+        MusicPlayer player;
+        QSignalSpy progressed(&player, &MusicPlayer::Progressed);
+        QSignalSpy finished(&player, &MusicPlayer::Finished);
+        player.PlayOnce(longMp3);
+        QVERIFY(progressed.wait(playbackTimeout));
+        player.PlayOnce(mp3);
+        QCOMPARE(player.PlayingCount(), 2);
+        QVERIFY(finished.wait(playbackTimeout));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toString(), mp3);
+        QVERIFY(finished[0][1].toBool());
+        QCOMPARE(player.PlayingCount(), 1);
+        player.StopAll();
+        QCOMPARE(player.PlayingCount(), 0);
     }
 
     // The end of a countdown plays music.mp3 from the program's folder, and it goes on after the window closed.
