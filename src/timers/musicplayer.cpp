@@ -25,12 +25,6 @@ void MusicPlayer::PlayOnce(const QString &path)
     connect(player, &QMediaPlayer::positionChanged, this,
             [this, path](qint64 position) { Q_EMIT Progressed(path, position); });
     connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player, path](QMediaPlayer::MediaStatus status) {
-        // Play only once the file is loaded: asking for play while the backend's streaming thread still
-        // connects the decoder can deadlock the two (seen with Qt 6.4's GStreamer backend).
-        if (status == QMediaPlayer::LoadedMedia && player->playbackState() == QMediaPlayer::StoppedState) {
-            player->play();
-            return;
-        }
         if (status != QMediaPlayer::EndOfMedia && status != QMediaPlayer::InvalidMedia)
             return;
         Release(player);
@@ -43,6 +37,7 @@ void MusicPlayer::PlayOnce(const QString &path)
         Q_EMIT Finished(path, false);
     });
     player->setSource(QUrl::fromLocalFile(path));
+    player->play();
 }
 
 void MusicPlayer::StopAll()
