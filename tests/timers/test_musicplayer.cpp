@@ -125,9 +125,13 @@ private Q_SLOTS:
         MusicPlayer player;
         QSignalSpy progressed(&player, &MusicPlayer::Progressed);
         QSignalSpy finished(&player, &MusicPlayer::Finished);
+        // The second starts once the first runs: two pipelines starting at the same instant can deadlock in
+        // Qt 6.4's GStreamer backend, which the program never does (one countdown ends at a time).
         player.PlayOnce(longMp3);
+        QVERIFY(progressed.wait(playbackTimeout));
         player.PlayOnce(longMp3);
         QCOMPARE(player.PlayingCount(), 2);
+        progressed.clear();
         QVERIFY(progressed.wait(playbackTimeout));
         QCOMPARE(player.PlayingCount(), 2);
         player.StopAll();
