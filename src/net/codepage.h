@@ -15,3 +15,5 @@ QByteArray AnsiToUtf16(const Text &text);
 Text Utf16ToAnsi(const QByteArray &utf16Bytes);
 // UTF-8 bytes to text; characters the code page lacks become "?"; the result ends at the first zero.
 Text Utf8ToAnsi(const QByteArray &utf8Bytes);
+// Text to UTF-8 bytes; byte sequences that are not code page 936 become U+FFFD.
+QByteArray AnsiToUtf8(const Text &text);
