@@ -47,13 +47,21 @@ void JsonDocument::StartEngine()
         engine.reset();
         return;
     }
-    const QString globals = QStringLiteral("var ") + Root() +
-                            QStringLiteral(" = {}, str_Code = String.fromCharCode(9216), str_reg = new "
-                                           "RegExp(str_Code, 'g')");
-    started->RunCode(SupportScript());
-    started->EvalTruth(globals);
+    const QString root = Root();
+    const auto load = [root](ScriptEngine &fresh) {
+        // The root's declaration rides with the support script: one compile instead of two.
+        fresh.RunTrustedCode(QStringLiteral("var ") + root +
+                                 QStringLiteral(" = {}, str_Code = String.fromCharCode(9216), str_reg = new "
+                                                "RegExp(str_Code, 'g');\n") +
+                                 SupportScript(),
+                             SupportScriptArguments());
+    };
+    load(*started);
     // After a run-away script the document is as after a failed Parse: support loaded, root null.
-    started->SetRecoveryCode({SupportScript(), globals, QStringLiteral("var ") + Root() + QStringLiteral(" = null")});
+    started->SetRecovery([load, root](ScriptEngine &fresh) {
+        load(fresh);
+        fresh.RunTrustedCode(QStringLiteral("var ") + root + QStringLiteral(" = null"));
+    });
     engine = std::move(started);
 }
 
