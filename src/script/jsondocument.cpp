@@ -41,7 +41,7 @@ QString JsonDocument::Root() const { return Q(rootName); }
 
 void JsonDocument::StartEngine()
 {
-    // The component model of the original host has nothing to do here.
+    // No component-model set-up: the engine is a library linked in, not a system component.
     auto started = std::make_shared<ScriptEngine>();
     if (!started->IsReady()) {
         engine.reset();

@@ -1,5 +1,6 @@
 #include "net/codepage.h"
 #include "script/jsondocument.h"
+#include "script/supportscript.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -316,6 +317,21 @@ private Q_SLOTS:
         QVERIFY(engine.EvalTruth(u"Object.prototype.propertyIsEnumerable('toJSONString')"_qs));
         QCOMPARE(engine.EvalText(u"get__name_All('text')"_qs), QString());
         QCOMPARE(engine.EvalNumber(u"get__count({length: 3})"_qs), 0.0);
+    }
+
+    // Engines without a JSON reader or toJSON methods get ours; this engine has both, so take them away first.
+    void supportForEnginesWithoutThem()
+    {
+        ScriptEngine engine;
+        QVERIFY(engine.RunTrustedCode(u"delete JSON.parse; delete Date.prototype.toJSON;\n"_qs + SupportScript(),
+                                      SupportScriptArguments()));
+        QCOMPARE(engine.EvalText(u"JSON.parse('{\"a\":[1,\"x\\\\\\\\y\"]}').a[1]"_qs), u"x\\y"_qs);
+        QVERIFY(!engine.RunCode(u"JSON.parse('{\"a\":alert(1)}')"_qs));
+        QCOMPARE(engine.EvalNumber(u"JSON.parse('[1,2]', function (k, v) { return k === '0' ? 5 : v; })[0]"_qs), 5.0);
+        QCOMPARE(engine.EvalText(u"new Date(Date.UTC(2020, 0, 2, 3, 4, 5, 678)).toJSON()"_qs),
+                 u"2020-01-02T03:04:05Z"_qs);
+        QCOMPARE(engine.EvalText(u"JSON.stringify([new Date(NaN), new String('s'), new Number(5), new Boolean(false)])"_qs),
+                 u"[null,\"s\",5,false]"_qs);
     }
 
 private:
