@@ -190,9 +190,11 @@ JsonDocument JsonDocument::DocumentFromScript(const QString &stringifyScript)
     return document;
 }
 
+// The copy is handed over with stored backslashes still protected: turned back first, they would stand
+// unescaped in the JSON text and Parse would read "C:\dir" as "C:dir".
 JsonDocument JsonDocument::GetObject(Text path)
 {
-    return DocumentFromScript(QStringLiteral("JSON.stringify(") + Resolved(path) + QStringLiteral(")") + Unprotect);
+    return DocumentFromScript(QStringLiteral("JSON.stringify(") + Resolved(path) + QStringLiteral(")"));
 }
 
 bool JsonDocument::Push(const Text &value, Text path, bool raw)
@@ -206,7 +208,7 @@ bool JsonDocument::Push(const Text &value, Text path, bool raw)
 JsonDocument JsonDocument::GetElementObject(int index, Text path)
 {
     return DocumentFromScript(QStringLiteral("JSON.stringify(") + Resolved(path) + QLatin1Char('[') + Index(index) +
-                              QStringLiteral("])") + Unprotect);
+                              QStringLiteral("])"));
 }
 
 Text JsonDocument::GetElementText(int index, Text path, bool asJson)

@@ -236,6 +236,12 @@ private Q_SLOTS:
         QVERIFY(first.SetValue("obj.k", "first"));
         QCOMPARE(copy.GetText("k"), Text("changed"));
 
+        // Backslashes survive the copy, stored by SetValue or written in script.
+        QVERIFY(first.SetValue("obj.path", "C:\\dir\\new\\\\x"));
+        QCOMPARE(first.GetObject("obj").GetText("path"), Text("C:\\dir\\new\\\\x"));
+        QVERIFY(first.SetElement(2, "list", "{k: 'a\\\\b'}", true));
+        QCOMPARE(first.GetElementObject(2, "list").GetText("k"), Text("a\\b"));
+
         JsonDocument element = first.GetElementObject(1, "list");
         QCOMPARE(element.GetText("e", true), Text("2"));
         QVERIFY(element.GetEngine() != first.GetEngine());
