@@ -37,16 +37,18 @@ QByteArray MakeAnswer(QString *definition)
     QJsonArray lines;
     QJsonObject answer;
     for (int i = 0;; ++i) {
-        lines.append(QJsonObject{{u"id"_qs, QString::number(i)},
-                                 {u"text"_qs, u"第%1行：倒计时结束后执行的命令 shutdown -s -t 0 \"C:\\Tools\""_qs.arg(i)}});
+        lines.append(
+            QJsonObject{{u"id"_qs, QString::number(i)},
+                        {u"text"_qs, u"第%1行：倒计时结束后执行的命令 shutdown -s -t 0 \"C:\\Tools\""_qs.arg(i)}});
         if (i % 500 != 0)
             continue;
         const QJsonObject outline{
             {u"nodes"_qs,
              QJsonArray{QJsonObject{{u"children"_qs, QJsonArray{QJsonObject{{u"text"_qs, u"v2.1"_qs}}}}},
                         QJsonObject{{u"children"_qs, lines}},
-                        QJsonObject{{u"children"_qs, QJsonArray{QJsonObject{
-                                                         {u"text"_qs, u"<a href=\"https://d.example/k\">下载</a>"_qs}}}}}}}};
+                        QJsonObject{
+                            {u"children"_qs,
+                             QJsonArray{QJsonObject{{u"text"_qs, u"<a href=\"https://d.example/k\">下载</a>"_qs}}}}}}}};
         *definition = QString::fromUtf8(QJsonDocument(outline).toJson(QJsonDocument::Compact));
         answer = QJsonObject{{u"code"_qs, 0},
                              {u"data"_qs, QJsonObject{{u"definition"_qs, *definition},

@@ -5,22 +5,24 @@
 
 namespace {
 
+// What ECMAScript puts on the global object.
+const char *const StandardNames =
+    "Object Function Array Number Boolean String Symbol Date Promise RegExp Error EvalError RangeError "
+    "ReferenceError SyntaxError TypeError URIError AggregateError JSON Math Reflect Proxy Atomics "
+    "ArrayBuffer SharedArrayBuffer DataView Int8Array Uint8Array Uint8ClampedArray Int16Array "
+    "Uint16Array Int32Array Uint32Array Float32Array Float64Array BigInt BigInt64Array BigUint64Array "
+    "Map Set WeakMap WeakSet WeakRef FinalizationRegistry globalThis undefined NaN Infinity eval "
+    "parseInt parseFloat isNaN isFinite decodeURI decodeURIComponent encodeURI encodeURIComponent escape "
+    "unescape";
+
 // What the engine puts on the global object beyond ECMAScript (the WHATWG URL classes): every engine of the
 // process starts alike, so one look at a bare engine serves all.
 const QStringList &HostGlobals()
 {
     static const QStringList names = [] {
         QSet<QString> standard;
-        for (const char *name :
-             {"Object", "Function", "Array", "Number", "Boolean", "String", "Symbol", "Date", "Promise", "RegExp",
-              "Error", "EvalError", "RangeError", "ReferenceError", "SyntaxError", "TypeError", "URIError",
-              "AggregateError", "JSON", "Math", "Reflect", "Proxy", "Atomics", "ArrayBuffer", "SharedArrayBuffer",
-              "DataView", "Int8Array", "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array",
-              "Uint32Array", "Float32Array", "Float64Array", "BigInt", "BigInt64Array", "BigUint64Array", "Map",
-              "Set", "WeakMap", "WeakSet", "WeakRef", "FinalizationRegistry", "globalThis", "undefined", "NaN",
-              "Infinity", "eval", "parseInt", "parseFloat", "isNaN", "isFinite", "decodeURI", "decodeURIComponent",
-              "encodeURI", "encodeURIComponent", "escape", "unescape"})
-            standard.insert(QString::fromLatin1(name));
+        for (const QString &name : QString::fromLatin1(StandardNames).split(QLatin1Char(' ')))
+            standard.insert(name);
         QJSEngine bare;
         const QJSValue all = bare.evaluate(QStringLiteral("Object.getOwnPropertyNames(this)"));
         QStringList extras;
@@ -67,7 +69,10 @@ const char *const BoundsScript = R"js(
 
 } // namespace
 
-ScriptEngine::ScriptEngine() { CreateEngine(); }
+ScriptEngine::ScriptEngine()
+{
+    CreateEngine();
+}
 
 ScriptEngine::~ScriptEngine() = default;
 
@@ -121,7 +126,10 @@ std::optional<QJSValue> ScriptEngine::Evaluate(const QString &code)
     return value;
 }
 
-bool ScriptEngine::RunCode(const QString &code) { return Evaluate(code).has_value(); }
+bool ScriptEngine::RunCode(const QString &code)
+{
+    return Evaluate(code).has_value();
+}
 
 bool ScriptEngine::RunTrustedCode(const QString &code, const QStringList &arguments)
 {

@@ -105,4 +105,7 @@ bool ScriptWatchdog::Watch::Finish()
     return interrupted;
 }
 
-ScriptWatchdog::Watch::~Watch() { Finish(); }
+ScriptWatchdog::Watch::~Watch()
+{
+    Finish();
+}

@@ -15,8 +15,8 @@ struct ScriptWatchEntry;
 class ScriptWatchdog {
 public:
     struct Limits {
-        int milliseconds = 1000; // leaves room under two seconds for the engine to notice, even when busy
-        qint64 growthBytes = 256LL << 20;    // far above what a real document needs
+        int milliseconds = 1000;          // leaves room under two seconds for the engine to notice, even when busy
+        qint64 growthBytes = 256LL << 20; // far above what a real document needs
     };
 
     // Watches one request on one engine for as long as it lives.
