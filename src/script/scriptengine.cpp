@@ -37,34 +37,77 @@ const QStringList &HostGlobals()
     return names;
 }
 
-// The engine checks for an interrupt only between script steps, so a built-in that builds a large result in
-// one call would run on, allocating gigabytes, after the watchdog fired: these get bounds of their own.
-// Signal helpers that the engine puts on every function go too.
+// The engine checks for an interrupt only between script steps, and some built-ins go on after an exception in
+// a callback: one call of those could run for seconds or allocate gigabytes after the watchdog fired. They
+// get bounds of their own: array and typed-array methods walk every index up to the length, holes included;
+// sorting calls the comparison n log n times; the string methods and the buffer constructors build large
+// results from small inputs. Signal
+// helpers that the engine puts on every function go too.
 const char *const BoundsScript = R"js(
 (function () {
-    var apply = Reflect.apply, maxChars = 0x1000000, maxElements = 0x400000;
+    var apply = Reflect.apply, names = Object.getOwnPropertyNames, describe = Object.getOwnPropertyDescriptor;
+    var maxChars = 0x2000000, maxElements = 0x400000, maxSorted = 0x4000;
     function count(n) { n = Number(n); return n > 0 ? n : 0; }
-    function bound(prototype, name, tooLarge) {
-        var original = prototype[name];
-        Object.defineProperty(prototype, name, { configurable: true, writable: true, value: function () {
+    function size(s) { return s == null ? 0 : String(s).length; }
+    function bound(prototype, key, tooLarge) {
+        var original = prototype[key];
+        Object.defineProperty(prototype, key, { configurable: true, writable: true, value: function () {
             if (tooLarge(this, arguments))
                 throw new RangeError('Invalid length');
             return apply(original, this, arguments);
         } });
     }
-    bound(String.prototype, 'repeat', function (s, a) { return String(s).length * count(a[0]) > maxChars; });
+    function elements(limit) {
+        return function (self) { return self != null && count(Object(self).length) > limit; };
+    }
+    [Array.prototype, Object.getPrototypeOf(Int8Array.prototype)].forEach(function (prototype) {
+        names(prototype).forEach(function (name) {
+            if (name !== 'constructor' && typeof describe(prototype, name).value === 'function')
+                bound(prototype, name, elements(name === 'sort' ? maxSorted : maxElements));
+        });
+    });
+    function replaceTooLarge(length, replacement) {
+        if (typeof replacement === 'function')
+            return length > maxElements;
+        var text = String(replacement), each = text.length * (text.indexOf('$') < 0 ? 1 : length + 1);
+        return length + (length + 1) * each > maxChars;
+    }
+    bound(String.prototype, 'repeat', function (s, a) { return size(s) * count(a[0]) > maxChars; });
     bound(String.prototype, 'padStart', function (s, a) { return count(a[0]) > maxChars; });
     bound(String.prototype, 'padEnd', function (s, a) { return count(a[0]) > maxChars; });
     bound(String.prototype, 'concat', function (s, a) {
-        var total = String(s).length;
+        var total = size(s);
         for (var i = 0; i < a.length; i++)
-            total += String(a[i]).length;
+            total += size(a[i]);
         return total > maxChars;
     });
-    bound(Array.prototype, 'fill', function (s) { return count(Object(s).length) > maxElements; });
+    bound(String.prototype, 'split', function (s) { return size(s) > maxElements; });
+    bound(String.prototype, 'match', function (s) { return size(s) > maxElements; });
+    bound(String.prototype, 'replace', function (s, a) { return replaceTooLarge(size(s), a[1]); });
+    bound(RegExp.prototype, Symbol.split, function (s, a) { return size(a[0]) > maxElements; });
+    bound(RegExp.prototype, Symbol.match, function (s, a) { return size(a[0]) > maxElements; });
+    bound(RegExp.prototype, Symbol.replace, function (s, a) { return replaceTooLarge(size(a[0]), a[1]); });
+    var global = this, maxBytes = 0x4000000;
+    ['ArrayBuffer', 'SharedArrayBuffer', 'Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array',
+     'Int32Array', 'Uint32Array', 'Float32Array', 'Float64Array'].forEach(function (name) {
+        var type = global[name], unit = type.BYTES_PER_ELEMENT || 1;
+        var checked = function () {
+            if (!new.target)
+                throw new TypeError(name + ' needs new');
+            var first = arguments[0], length = typeof first === 'object' && first !== null ? first.length : first;
+            if (count(length) * unit > maxBytes)
+                throw new RangeError('Invalid length');
+            return Reflect.construct(type, arguments, new.target);
+        };
+        // Stands in everywhere the original did: prototype, statics, and the constructor that methods use.
+        checked.prototype = type.prototype;
+        Object.setPrototypeOf(checked, type);
+        Object.defineProperty(type.prototype, 'constructor', { value: checked, writable: true, configurable: true });
+        global[name] = checked;
+    });
     delete Function.prototype.connect;
     delete Function.prototype.disconnect;
-})();
+}).call(this);
 )js";
 
 } // namespace

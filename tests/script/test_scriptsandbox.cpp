@@ -56,6 +56,23 @@ private Q_SLOTS:
         QTest::newRow("join") << Text("(function () { var b = 'x'.repeat(1 << 23), a = []; for (var i = 0; i < 600; "
                                       "i++) a.push(b); return a.join(''); })()");
         QTest::newRow("fill") << Text("new Array(Math.pow(2, 28)).fill(0)");
+        QTest::newRow("split") << Text("'x'.repeat(1 << 24).split('')");
+        QTest::newRow("replace") << Text(
+            "'x'.repeat(1 << 24).replace(/x/g, 'yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy')");
+        QTest::newRow("replace with $&") << Text(
+            "'x'.repeat(1 << 22).replace(/x+/, "
+            "'$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&$&')");
+        QTest::newRow("Array.from") << Text("Array.from({length: 1 << 27})");
+        QTest::newRow("map over holes") << Text("new Array(1 << 28).map(function (x) { return x; })");
+        QTest::newRow("sort") << Text(
+            "(function () { var a = []; for (var i = 0; i < 3e5; i++) a.push(Math.random()); a.sort(); return a; })()");
+        QTest::newRow("sort with a comparison")
+            << Text("(function () { var a = []; for (var i = 0; i < 3e6; i++) a.push(Math.random()); a.sort(function "
+                    "(x, y) { return x - y; }); return a; })()");
+        QTest::newRow("RegExp split") << Text("/(?:)/[Symbol.split]('x'.repeat(1 << 24))");
+        QTest::newRow("replace with a callback")
+            << Text("'x'.repeat(1 << 24).replace(/x/g, function () { for (;;) {} })");
+        QTest::newRow("typed array") << Text("new Float64Array(1 << 28)");
         QTest::newRow("growing array") << Text("(function () { var a = []; for (;;) a.push({v: a.length}); })()");
     }
     void runawayScripts()
@@ -91,8 +108,8 @@ private Q_SLOTS:
         QCOMPARE(copy.GetEngine()->EvalText(u"typeof get__count"_qs), u"function"_qs);
     }
 
-    // Scripts that fail in ordinary ways are not run-aways.
-    void ordinaryFailures()
+    // Scripts that fail in ordinary ways are not run-aways; the bounded built-ins work at ordinary sizes.
+    void ordinaryScripts()
     {
         ScriptEngine engine;
         QVERIFY(!engine.RunCode(u"throw 5"_qs));
@@ -103,6 +120,13 @@ private Q_SLOTS:
         QCOMPARE(engine.EvalNumber(u"'12.5'"_qs), 12.5);
         QCOMPARE(engine.EvalText(u"null"_qs), QString());
         QCOMPARE(engine.EvalText(u"'x'.repeat(3) + ''.padStart(2) + 'ab'.concat('c')"_qs), u"xxx  abc"_qs);
+        QCOMPARE(engine.EvalText(u"[3, 1, 2].sort().concat([0].fill(9)).map(String).join('')"_qs), u"1239"_qs);
+        QCOMPARE(engine.EvalText(u"'a-b'.split('-').join('+') + 'x1'.replace(/\\d/g, '$&$&') + 'x'.match(/x/)[0]"_qs),
+                 u"a+bx11x"_qs);
+        QCOMPARE(engine.EvalNumber(u"new Float64Array([1, 2]).length + new ArrayBuffer(8).byteLength"_qs), 10.0);
+        QVERIFY(engine.EvalTruth(u"new Uint8Array(4) instanceof Uint8Array"_qs));
+        QVERIFY(!engine.RunCode(u"new new Uint8Array(1).constructor(1 << 30)"_qs));
+        QVERIFY(!engine.RunCode(u"Uint8Array(4)"_qs));
     }
 };
 
