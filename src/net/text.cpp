@@ -10,18 +10,37 @@ QString AnsiToQString(const Text &text) { return DecodeCodePage936(text); }
 
 Text QStringToAnsi(const QString &string) { return EncodeCodePage936(string); }
 
+namespace {
+
+// Whether byte position i starts a character. A byte below 0x80 is never a lead byte, so the byte after it always
+// starts one; from there, a run of bytes of 0x80 and above pairs up as lead and second byte.
+bool StartsCharacter(const char *data, qsizetype i)
+{
+    qsizetype highRun = 0;
+    while (i - highRun > 0 && IsLeadByte(data[i - highRun - 1]))
+        ++highRun;
+    return highRun % 2 == 0;
+}
+
+} // namespace
+
 int FindText(const Text &text, const Text &needle, int from)
 {
     const qsizetype n = needle.size();
     if (n == 0 || from < 1)
         return 0;
+    const char *data = text.constData();
     const qsizetype last = text.size() - n;
-    qsizetype i = 0;
-    // Walk character by character from the start so that a lead byte's second byte is never a start.
-    while (i <= last) {
-        if (i + 1 >= from && text.at(i) == needle.at(0) && std::memcmp(text.constData() + i, needle.constData(), n) == 0)
-            return static_cast<int>(i + 1);
-        i += (IsLeadByte(text.at(i)) && i + 1 < text.size()) ? 2 : 1;
+    qsizetype searchFrom = from - 1;
+    while (searchFrom <= last) {
+        const void *hit = std::memchr(data + searchFrom, needle.at(0), static_cast<size_t>(last - searchFrom + 1));
+        if (hit == nullptr)
+            return 0;
+        const qsizetype candidate = static_cast<const char *>(hit) - data;
+        if (std::memcmp(data + candidate, needle.constData(), static_cast<size_t>(n)) == 0 &&
+            StartsCharacter(data, candidate))
+            return static_cast<int>(candidate + 1);
+        searchFrom = candidate + 1;
     }
     return 0;
 }
@@ -71,12 +90,14 @@ Text TrimText(const Text &text)
 Text UpperAscii(const Text &text)
 {
     Text result = text;
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        char &c = result[i];
+    char *data = result.data();
+    const qsizetype size = result.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
         if (IsLeadByte(c))
-            ++i; // a trail byte may look like a letter; the character stays as it is
+            ++i; // a second byte may look like a letter; the character stays as it is
         else if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+            data[i] = static_cast<char>(c - 'a' + 'A');
     }
     return result;
 }

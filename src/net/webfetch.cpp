@@ -221,24 +221,28 @@ Text BuildRequestHeaderBlock(const WebFetchRequest &request)
     Text h = request.extraHeaders.isEmpty() ? Text() : request.extraHeaders + lineBreak;
     if (request.addDefaultHeaders) {
         struct DefaultLine {
-            const char *probe;
-            const char *line;
+            Text upperProbe;
+            Text line;
             bool postOnly;
         };
         static const DefaultLine defaults[] = {
-            {"User-Agent: ", "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n",
+            {"USER-AGENT: ", "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n",
              false},
-            {"Accept: ", "Accept: text/html, application/xhtml+xml, */*\r\n", false},
-            {"Accept-Encoding: ", "Accept-Encoding: gbk, GB2312\r\n", false},
-            {"Accept-Language: ", "Accept-Language: zh-cn\r\n", false},
-            {"Content-Type:", "Content-Type: application/x-www-form-urlencoded\r\n", true},
-            {"Cache-Control: ", "Cache-Control: no-cache\r\n", false},
+            {"ACCEPT: ", "Accept: text/html, application/xhtml+xml, */*\r\n", false},
+            {"ACCEPT-ENCODING: ", "Accept-Encoding: gbk, GB2312\r\n", false},
+            {"ACCEPT-LANGUAGE: ", "Accept-Language: zh-cn\r\n", false},
+            {"CONTENT-TYPE:", "Content-Type: application/x-www-form-urlencoded\r\n", true},
+            {"CACHE-CONTROL: ", "Cache-Control: no-cache\r\n", false},
         };
+        // The probes ignore case: they are searched in an upper-cased copy that grows with the block.
+        Text upper = UpperAscii(h);
         for (const DefaultLine &row : defaults) {
             if (row.postOnly && request.method != 1)
                 continue;
-            if (!ContainsIgnoringCase(h, row.probe))
+            if (FindText(upper, row.upperProbe) == 0) {
                 h += row.line;
+                upper += UpperAscii(row.line);
+            }
         }
     }
     if (request.normalizeHeaderCase)

@@ -107,6 +107,12 @@ private Q_SLOTS:
         QCOMPARE(TrimText(Text("\xA1\xA1 a b \xA1\xA1")), Text("a b"));
         QCOMPARE(UpperAscii(Text("ab\xB0\x61z")), Text("AB\xB0\x61Z"));
         QCOMPARE(FindText("abcabc", "bc", 3), 5);
+        // Runs of high bytes pair up from the last byte below 0x80; a match never starts on a second byte.
+        QCOMPARE(FindText(Text("\xB0\xA1\xB0\xA1"), Text("\xA1\xB0")), 0);
+        QCOMPARE(FindText(Text("\xA1\xA1\xA1"), Text("\xA1"), 2), 3);
+        QCOMPARE(FindText(Text("a\xB0\x61\x61"), Text("a"), 2), 4);
+        QCOMPARE(FindText(Text("\xB0\x61\xB0\x61"), Text("\x61\xB0")), 0);
+        QCOMPARE(FindText("abc", "c", 4), 0);
     }
 };
 
