@@ -2,6 +2,7 @@
 
 #include "net/codepage.h"
 
+#include <algorithm>
 #include <cstring>
 
 Text Ansi(const char *utf8Literal) { return QStringToAnsi(QString::fromUtf8(utf8Literal)); }
@@ -45,11 +46,50 @@ int FindText(const Text &text, const Text &needle, int from)
     return 0;
 }
 
+int FindTextIgnoringCase(const Text &text, const Text &needle, int from)
+{
+    const qsizetype n = needle.size();
+    if (n == 0 || from < 1)
+        return 0;
+    for (const char c : needle) {
+        // A needle with two-byte characters: their second bytes keep their case, which the copies take care of.
+        if (IsLeadByte(c))
+            return FindText(UpperAscii(text), UpperAscii(needle), from);
+    }
+    // An ASCII needle: a match starting on a character boundary covers no two-byte character, so comparing byte by
+    // byte without case is the same as comparing the upper-cased texts.
+    const char *data = text.constData();
+    const qsizetype last = text.size() - n;
+    const char first = needle.at(0);
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    const char firstLower = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+    const auto next = [&](qsizetype from, char c) {
+        const void *hit = std::memchr(data + from, c, static_cast<size_t>(last - from + 1));
+        return hit == nullptr ? last + 1 : static_cast<const char *>(hit) - data;
+    };
+    qsizetype nextUpper = -1;
+    qsizetype nextLower = -1;
+    for (qsizetype i = from - 1; i <= last; ++i) {
+        // Candidates are the next places of the first character in either case.
+        if (nextUpper < i)
+            nextUpper = next(i, firstUpper);
+        if (nextLower < i)
+            nextLower = firstLower == firstUpper ? nextUpper : next(i, firstLower);
+        i = std::min(nextUpper, nextLower);
+        if (i > last)
+            break;
+        if (qstrnicmp(data + i, n, needle.constData(), n) == 0 && StartsCharacter(data, i))
+            return static_cast<int>(i + 1);
+    }
+    return 0;
+}
+
 QList<Text> SplitText(const Text &text, const Text &separator)
 {
     QList<Text> pieces;
     if (text.isEmpty())
         return pieces;
+    pieces.reserve(8);
     int start = 1;
     for (int p = FindText(text, separator, start); p != 0; p = FindText(text, separator, start)) {
         pieces.append(text.mid(start - 1, p - start));

@@ -134,12 +134,14 @@ bool RegexMatcher::Execute(const Text &newPattern, const Text &newSubject, bool 
     regex = CompiledExpression(pattern, options);
     subjectText = newSubject;
     subject = AnsiToQString(newSubject);
+    // The subject comes out of the code page converter, which yields only well-formed UTF-16.
+    constexpr auto subjectChecked = QRegularExpression::DontCheckSubjectStringMatchOption;
     if (!regex.isValid())
         return false;
     if (global) {
-        pending = regex.globalMatch(subject);
+        pending = regex.globalMatch(subject, 0, QRegularExpression::NormalMatch, subjectChecked);
     } else {
-        QRegularExpressionMatch match = regex.match(subject);
+        QRegularExpressionMatch match = regex.match(subject, 0, QRegularExpression::NormalMatch, subjectChecked);
         if (match.hasMatch())
             matches.append(match);
     }

@@ -113,6 +113,10 @@ private Q_SLOTS:
         QCOMPARE(FindText(Text("a\xB0\x61\x61"), Text("a"), 2), 4);
         QCOMPARE(FindText(Text("\xB0\x61\xB0\x61"), Text("\x61\xB0")), 0);
         QCOMPARE(FindText("abc", "c", 4), 0);
+        QCOMPARE(FindTextIgnoringCase("xCOOKIE: a", "cookie:"), 2);
+        QCOMPARE(FindTextIgnoringCase(Text("\xB0\x61" "A"), "a"), 3);
+        QCOMPARE(FindTextIgnoringCase(Ansi("x中a"), Ansi("中A")), 2);
+        QCOMPARE(FindTextIgnoringCase("abc", "B", 3), 0);
     }
 };
 

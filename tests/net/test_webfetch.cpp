@@ -81,6 +81,13 @@ private Q_SLOTS:
         WebFetch(text);
         QCOMPARE(server.lastRequest().method, QByteArray("PUT"));
         QCOMPARE(server.lastRequest().body, Ansi("中文=1"));
+
+        // A GET may carry a body too; it gets no form type of the library's own.
+        WebFetchRequest get{.url = server.url("/p"), .bodyText = "q=1", .addDefaultHeaders = false};
+        WebFetch(get);
+        QCOMPARE(server.lastRequest().method, QByteArray("GET"));
+        QCOMPARE(server.lastRequest().body, QByteArray("q=1"));
+        QCOMPARE(SentLines(server.lastRequest()), QList<QByteArray>{"Content-Length: 3"});
     }
 
     void timeouts_data()
@@ -129,6 +136,7 @@ private Q_SLOTS:
         QTest::newRow("ftp") << Text("ftp://127.0.0.1/a");
         QTest::newRow("no host") << Text("http:///a");
         QTest::newRow("one slash") << Text("http:/a");
+        QTest::newRow("space in host") << Text("http://a b/");
     }
     void badAddresses()
     {
