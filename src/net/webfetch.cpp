@@ -48,9 +48,15 @@ Text Failure(int number)
     return {};
 }
 
-Text CertificateFailure() { return Ansi("忽略错误/证书错误  失败！"); }
+Text CertificateFailure()
+{
+    return Ansi("忽略错误/证书错误  失败！");
+}
 
-bool ContainsIgnoringCase(const Text &text, const Text &probe) { return FindTextIgnoringCase(text, probe) != 0; }
+bool ContainsIgnoringCase(const Text &text, const Text &probe)
+{
+    return FindTextIgnoringCase(text, probe) != 0;
+}
 
 // Removes every occurrence of marker (ASCII letters compared without case when ignoreCase), never starting on
 // the second byte of a two-byte character.
@@ -213,7 +219,10 @@ Text MethodVerb(int method)
     return Text(method >= 0 && method < 8 ? verbs[method] : "GET");
 }
 
-int TimeoutMilliseconds(int timeoutSeconds) { return timeoutSeconds > 0 ? timeoutSeconds * 1000 : 30000; }
+int TimeoutMilliseconds(int timeoutSeconds)
+{
+    return timeoutSeconds > 0 ? timeoutSeconds * 1000 : 30000;
+}
 
 Text StatusTextOf(const Text &responseHeaders)
 {
@@ -342,8 +351,8 @@ Text WebFetch(WebFetchRequest &request)
     // Certificates and host names are always verified; an extra CA file only widens what is trusted.
     const QByteArray caFile = request.extraCaFile.toLocal8Bit();
     if (!Set(e, CURLOPT_SSL_VERIFYPEER, 1L) || !Set(e, CURLOPT_SSL_VERIFYHOST, 2L) ||
-        (!caFile.isEmpty() && (!Set(e, CURLOPT_SSL_CTX_FUNCTION, &TrustExtraCa) ||
-                               !Set(e, CURLOPT_SSL_CTX_DATA, &caFile))))
+        (!caFile.isEmpty() &&
+         (!Set(e, CURLOPT_SSL_CTX_FUNCTION, &TrustExtraCa) || !Set(e, CURLOPT_SSL_CTX_DATA, &caFile))))
         return fail(CertificateFailure());
 
     // No cookie engine is switched on, so the only cookies sent are the caller's and none are kept.
@@ -381,8 +390,8 @@ Text WebFetch(WebFetchRequest &request)
     for (const Text &line : SplitText(head, lineBreak)) {
         // The name before the first ": " is exactly "Set-Cookie".
         if (line.startsWith("Set-Cookie") && FindText(line, ": ") == 11) {
-            const Text item = FindText(line, ";") != 0 ? TextBetween(line, "Set-Cookie:", ";")
-                                                       : RemoveAll(line, "Set-Cookie:", true);
+            const Text item =
+                FindText(line, ";") != 0 ? TextBetween(line, "Set-Cookie:", ";") : RemoveAll(line, "Set-Cookie:", true);
             request.receivedCookies += TrimText(item) + "; ";
         }
         if (line.size() >= 10 && qstrnicmp(line.constData(), 10, "Location: ", 10) == 0)

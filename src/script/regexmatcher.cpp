@@ -67,7 +67,8 @@ QString ExpandReplacement(const QString &replacement, const QRegularExpressionMa
             int group = next.digitValue();
             qsizetype used = 1;
             // Two digits when they name an existing group, as the script engines read it.
-            if (i + 2 < replacement.size() && replacement.at(i + 2).unicode() < 128 && replacement.at(i + 2).isDigit()) {
+            if (i + 2 < replacement.size() && replacement.at(i + 2).unicode() < 128 &&
+                replacement.at(i + 2).isDigit()) {
                 const int twoDigits = group * 10 + replacement.at(i + 2).digitValue();
                 if (twoDigits >= 1 && twoDigits <= groupCount) {
                     group = twoDigits;
@@ -149,7 +150,10 @@ bool RegexMatcher::Execute(const Text &newPattern, const Text &newSubject, bool 
     return true;
 }
 
-Text RegexMatcher::GetPattern() const { return hasRegex ? pattern : Text(); }
+Text RegexMatcher::GetPattern() const
+{
+    return hasRegex ? pattern : Text();
+}
 
 Text RegexMatcher::Replace(const Text &replacement) const
 {
@@ -201,7 +205,10 @@ Text RegexMatcher::SubMatchText(int match, int group, int *position) const
     return QStringToAnsi(found);
 }
 
-int RegexMatcher::SubMatchCount() const { return HasMatch(1) ? regex.captureCount() : 0; }
+int RegexMatcher::SubMatchCount() const
+{
+    return HasMatch(1) ? regex.captureCount() : 0;
+}
 
 int RegexMatcher::FirstIndex(int index) const
 {

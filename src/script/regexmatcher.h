@@ -57,6 +57,6 @@ private:
     QRegularExpression regex;
     mutable QList<QRegularExpressionMatch> matches;
     mutable QRegularExpressionMatchIterator pending;
-    QString subject;      // the subject as the component holds it, UTF-16
-    Text subjectText;     // the same subject in the program's bytes, for the position search
+    QString subject;  // the subject as the component holds it, UTF-16
+    Text subjectText; // the same subject in the program's bytes, for the position search
 };
