@@ -104,11 +104,15 @@ size_t OnBody(char *data, size_t size, size_t count, void *user)
 size_t OnHeaderLine(char *data, size_t size, size_t count, void *user)
 {
     auto *exchange = static_cast<Exchange *>(user);
-    const QByteArrayView line(data, static_cast<qsizetype>(size * count));
+    QByteArrayView line(data, static_cast<qsizetype>(size * count));
     if (line.startsWith("HTTP/"))
         exchange->head.clear();
+    // Every line of the block ends with CR LF, also when the server ended it with a bare line feed.
+    if (line.endsWith('\n'))
+        line.chop(line.endsWith("\r\n") ? 2 : 1);
     exchange->head += line;
-    if (line == "\r\n" || line == "\n") {
+    exchange->head += lineBreak;
+    if (line.isEmpty()) {
         // Interim 1xx heads are followed by the real one.
         const bool interim = exchange->head.size() > 9 && exchange->head.at(9) == '1';
         if (!interim) {

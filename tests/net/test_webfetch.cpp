@@ -367,6 +367,17 @@ private Q_SLOTS:
         QVERIFY2(events > 4, qPrintable(QString::number(events)));
     }
 
+    void bareLineFeeds()
+    {
+        LoopbackHttpServer server;
+        server.reply("/", Response::Raw("HTTP/1.1 200 OK\nSet-Cookie: a=1\nContent-Length: 2\n\nok"));
+        WebFetchRequest request{.url = server.url("/"), .timeoutSeconds = 10};
+        QCOMPARE(WebFetch(request), Text("ok"));
+        QCOMPARE(request.responseHeaders, Text("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nContent-Length: 2\r\n\r\n"));
+        QCOMPARE(request.statusText, Text("200 OK"));
+        QCOMPARE(request.receivedCookies, Text("a=1"));
+    }
+
     void redirects()
     {
         LoopbackHttpServer server;
