@@ -68,8 +68,8 @@ public:
 private:
     void Prepare(const Text &remoteName)
     {
-        const QByteArray url = "ftp://" + target.host + ':' + QByteArray::number(target.port) + '/' +
-                               remoteName.toPercentEncoding();
+        const QByteArray url =
+            "ftp://" + target.host + ':' + QByteArray::number(target.port) + '/' + remoteName.toPercentEncoding();
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
         curl_easy_setopt(curl, CURLOPT_USERNAME, target.user.constData());

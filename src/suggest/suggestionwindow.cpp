@@ -14,11 +14,10 @@
 SuggestionWindow::SuggestionWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("建议提出窗口"), 491, 294, parent), ftpTarget(ConfiguredFtpTarget()), state(state)
 {
-    captionsLabel = new QLabel(
-        AnsiToQString(Ansi("留言标题：\r\n\r\n您的名字：\r\n\r\n电子邮件：\r\n\r\n电话号码：\r\n\r\n主页地址：\r\n\r\n\r\n\r\n\r\n"
-                           "留言内容：")
-                          .replace("\r\n", "\n")),
-        this);
+    // One label whose lines stand beside the boxes; the label breaks lines at LF.
+    Text captions = Ansi("留言标题：\r\n\r\n您的名字：\r\n\r\n电子邮件：\r\n\r\n电话号码：\r\n\r\n"
+                         "主页地址：\r\n\r\n\r\n\r\n\r\n留言内容：");
+    captionsLabel = new QLabel(AnsiToQString(captions.replace("\r\n", "\n")), this);
     captionsLabel->setGeometry(8, 12, 64, 176);
     captionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     captionsLabel->setAccessibleName(AnsiToQString(Ansi("留言标题：")));
@@ -86,4 +85,7 @@ void SuggestionWindow::SubmitClicked()
     forumButton->setEnabled(true);
 }
 
-void SuggestionWindow::ForumClicked() { services.OpenAddress(Text(Config::forumAddress)); }
+void SuggestionWindow::ForumClicked()
+{
+    services.OpenAddress(Text(Config::forumAddress));
+}

@@ -71,7 +71,10 @@ void CodeCanvas::WriteLine(const Text &text)
     Show();
 }
 
-QImage CodeCanvas::Picture() const { return picture.toImage(); }
+QImage CodeCanvas::Picture() const
+{
+    return picture.toImage();
+}
 
 void CodeCanvas::mouseMoveEvent(QMouseEvent *event)
 {
@@ -87,4 +90,7 @@ void CodeCanvas::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
 }
 
-void CodeCanvas::Show() { setPixmap(picture); }
+void CodeCanvas::Show()
+{
+    setPixmap(picture);
+}

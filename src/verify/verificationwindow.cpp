@@ -10,8 +10,8 @@
 
 VerificationWindow::VerificationWindow(WindowServices &services, Text &verificationCode,
                                        std::function<void()> openGuardedWindow, QWidget *parent)
-    : ProgramWindow(services, Ansi("我们需要知道你是不是机器人"), 283, 193, parent),
-      verificationCode(verificationCode), openGuardedWindow(std::move(openGuardedWindow))
+    : ProgramWindow(services, Ansi("我们需要知道你是不是机器人"), 283, 193, parent), verificationCode(verificationCode),
+      openGuardedWindow(std::move(openGuardedWindow))
 {
     codeCanvas = new CodeCanvas(144, 32, this);
     codeCanvas->move(64, 16);
@@ -38,7 +38,10 @@ VerificationWindow::VerificationWindow(WindowServices &services, Text &verificat
     connect(checkButton, &QPushButton::clicked, this, &VerificationWindow::CheckClicked);
 }
 
-void VerificationWindow::OnCreate() { DrawNewCode(*codeCanvas, verificationCode); }
+void VerificationWindow::OnCreate()
+{
+    DrawNewCode(*codeCanvas, verificationCode);
+}
 
 void VerificationWindow::CheckClicked()
 {

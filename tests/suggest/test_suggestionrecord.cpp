@@ -24,8 +24,8 @@ private Q_SLOTS:
                    Ansi("\r\n留言标题：\r\n您的名字：\r\n电子邮件：\r\nQQ号码：\r\n主页地址：\r\n留言内容：\r\n") +
                    dashes74 + "\r\n";
         QTest::newRow("as typed, several lines")
-            << SuggestionFields{Ansi(" 标题 "), Ansi("小明"), "a@b.example", "12345", "http://x.example/",
-                                Ansi("第一行\r\n\r\n第三行 ")}
+            << SuggestionFields{Ansi(" 标题 "), Ansi("小明"),        "a@b.example",
+                                "12345",        "http://x.example/", Ansi("第一行\r\n\r\n第三行 ")}
             << Text() << Text()
             << Ansi("\r\n第楼") + dashes70 + Ansi("\r\n留言标题： 标题 \r\n您的名字：小明\r\n电子邮件：a@b.example") +
                    Ansi("\r\nQQ号码：12345\r\n主页地址：http://x.example/\r\n留言内容：第一行\r\n\r\n第三行 \r\n") +

@@ -74,10 +74,10 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("建议提出窗口"));
         QCOMPARE(window.size(), QSize(491, 294));
         const QList<std::pair<QWidget *, QRect>> geometry{
-            {window.captionsLabel, {8, 12, 64, 176}},  {window.titleBox, {72, 8, 208, 18}},
-            {window.nameBox, {72, 34, 208, 18}},       {window.emailBox, {72, 58, 208, 18}},
-            {window.phoneBox, {72, 81, 208, 18}},      {window.homepageBox, {72, 105, 208, 18}},
-            {window.contentBox, {72, 132, 400, 88}},   {window.submitButton, {112, 232, 80, 28}},
+            {window.captionsLabel, {8, 12, 64, 176}}, {window.titleBox, {72, 8, 208, 18}},
+            {window.nameBox, {72, 34, 208, 18}},      {window.emailBox, {72, 58, 208, 18}},
+            {window.phoneBox, {72, 81, 208, 18}},     {window.homepageBox, {72, 105, 208, 18}},
+            {window.contentBox, {72, 132, 400, 88}},  {window.submitButton, {112, 232, 80, 28}},
             {window.forumButton, {280, 232, 80, 28}},
         };
         for (const auto &[widget, rect] : geometry) {
@@ -169,8 +169,8 @@ private Q_SLOTS:
             server = std::make_unique<FtpTestServer>(options);
             QVERIFY2(server->isRunning(), qPrintable(server->errors()));
             WriteFile(server->filePath(floorFile), "7");
-            target = LoopbackTarget(server->port(), failure == QStringLiteral("wrong password") ? "KLV000000"
-                                                                                               : "KLV201405");
+            target =
+                LoopbackTarget(server->port(), failure == QStringLiteral("wrong password") ? "KLV000000" : "KLV201405");
         }
         ScriptedWindowServices services;
         ProgramState state;

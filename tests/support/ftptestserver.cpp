@@ -29,4 +29,7 @@ FtpTestServer::~FtpTestServer()
     }
 }
 
-QString FtpTestServer::errors() { return QString::fromLocal8Bit(process.readAllStandardError()); }
+QString FtpTestServer::errors()
+{
+    return QString::fromLocal8Bit(process.readAllStandardError());
+}

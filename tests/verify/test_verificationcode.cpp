@@ -149,26 +149,31 @@ private Q_SLOTS:
     }
 
     // The arc runs counter-clockwise on screen from the ray towards the third point to that towards the fourth.
+    // The quadrants say where ink is expected: upper left, upper right, lower left, lower right.
     void canvasArcRunsCounterClockwise_data()
     {
         QTest::addColumn<QList<int>>("rays");
-        QTest::addColumn<bool>("upperHalf");
-        QTest::addColumn<bool>("lowerHalf");
-        QTest::newRow("right to left: upper half") << QList<int>{120, 16, 0, 16} << true << false;
-        QTest::newRow("left to right: lower half") << QList<int>{0, 16, 120, 16} << false << true;
-        QTest::newRow("equal rays: whole ellipse") << QList<int>{120, 2, 120, 2} << true << true;
+        QTest::addColumn<QString>("quadrants");
+        QTest::newRow("right to left") << QList<int>{120, 16, 0, 16} << QStringLiteral("1100");
+        QTest::newRow("left to right") << QList<int>{0, 16, 120, 16} << QStringLiteral("0011");
+        QTest::newRow("top to left") << QList<int>{60, 0, 0, 16} << QStringLiteral("1000");
+        QTest::newRow("left to top") << QList<int>{0, 16, 60, 0} << QStringLiteral("0111");
+        QTest::newRow("lower left to bottom") << QList<int>{0, 31, 60, 31} << QStringLiteral("0010");
+        QTest::newRow("equal rays: whole ellipse") << QList<int>{120, 2, 120, 2} << QStringLiteral("1111");
     }
     void canvasArcRunsCounterClockwise()
     {
         QFETCH(QList<int>, rays);
-        QFETCH(bool, upperHalf);
-        QFETCH(bool, lowerHalf);
+        QFETCH(QString, quadrants);
         CodeCanvas canvas(144, 32);
-        // Corners given right-to-left: the rectangle is the same.
+        // The ellipse's box (20, 2)-(100, 30), corners given right to left: centre (60, 16).
         canvas.Arc(100, 30, 20, 2, rays[0], rays[1], rays[2], rays[3]);
         const QImage picture = canvas.Picture();
-        QCOMPARE(CountInk(picture, QRect(50, 0, 40, 8)) > 0, upperHalf);
-        QCOMPARE(CountInk(picture, QRect(50, 24, 40, 8)) > 0, lowerHalf);
+        const QList<QRect> areas{{30, 0, 25, 8}, {66, 0, 25, 8}, {30, 24, 25, 8}, {66, 24, 25, 8}};
+        QString inked;
+        for (const QRect &area : areas)
+            inked += CountInk(picture, area) > 0 ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(inked, quadrants);
         QCOMPARE(CountInk(picture, QRect(45, 10, 30, 12)), 0); // the inside stays clear
 
         canvas.Clear();

@@ -10,7 +10,10 @@
 
 namespace {
 
-qint64 PictureKey(const VerificationWindow &window) { return window.codeCanvas->pixmap().cacheKey(); }
+qint64 PictureKey(const VerificationWindow &window)
+{
+    return window.codeCanvas->pixmap().cacheKey();
+}
 
 } // namespace
 
@@ -161,7 +164,8 @@ private Q_SLOTS:
         Text code;
         ProgramWindow guarded(services, "guarded", 100, 100);
         VerificationWindow window(services, code, [&] { services.OpenModal(guarded); });
-        connect(&window, &QDialog::finished, this, [&] { services.calls.append(QStringLiteral("verification-closed")); });
+        connect(&window, &QDialog::finished, this,
+                [&] { services.calls.append(QStringLiteral("verification-closed")); });
         services.modalActions.append([&](ProgramWindow &) {
             window.codeEntry->setText(AnsiToQString(code));
             window.CheckClicked();
