@@ -104,7 +104,7 @@ private Q_SLOTS:
     void uploadsAppendToTheGuestBook()
     {
         FtpTestServer server({});
-        QVERIFY2(server.isRunning(), qPrintable(server.errors()));
+        QVERIFY(server.isRunning());
         WriteFile(server.filePath(floorFile), "7");
         ScriptedWindowServices services;
         ProgramState state;
@@ -167,7 +167,7 @@ private Q_SLOTS:
         FtpTarget target = LoopbackTarget(ClosedPort());
         if (failure != QStringLiteral("no server")) {
             server = std::make_unique<FtpTestServer>(options);
-            QVERIFY2(server->isRunning(), qPrintable(server->errors()));
+            QVERIFY(server->isRunning());
             WriteFile(server->filePath(floorFile), "7");
             target =
                 LoopbackTarget(server->port(), failure == QStringLiteral("wrong password") ? "KLV000000" : "KLV201405");

@@ -7,6 +7,7 @@ FtpTestServer::FtpTestServer(const Options &options)
     const QString script = qEnvironmentVariable("KELVARO_SOURCE_DIR") + QStringLiteral("/tests/support/ftpserver.py");
     QStringList arguments{script, root.path(), options.user, options.password, options.permissions};
     arguments += options.refusedNames;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter, which carries python3-pyftpdlib.
     process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!process.waitForStarted(30000))
@@ -27,9 +28,4 @@ FtpTestServer::~FtpTestServer()
         process.kill();
         process.waitForFinished(10000);
     }
-}
-
-QString FtpTestServer::errors()
-{
-    return QString::fromLocal8Bit(process.readAllStandardError());
 }

@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 
 // A real FTP server on 127.0.0.1 (tests/support/ftpserver.py on Debian's pyftpdlib), with a temporary root,
-// code page 936 file names and active-mode transfers. It stops when this object goes.
+// code page 936 file names and active-mode transfers. It stops when this object goes. Its log goes to the
+// test's standard error.
 class FtpTestServer {
 public:
     struct Options {
@@ -26,8 +27,6 @@ public:
     quint16 port() const { return port_; }
     // A file in the server's root, by the name the user sees.
     QString filePath(const QString &name) const { return root.filePath(name); }
-    // The process's standard error, for failure messages.
-    QString errors();
 
 private:
     QTemporaryDir root;
