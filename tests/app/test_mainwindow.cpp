@@ -175,9 +175,9 @@ private Q_SLOTS:
             settingsWhileOpen = launcher.Settings();
         };
         launcher.Start();
-        QCOMPARE(launcher.services.calls, (QStringList{QStringLiteral("user"), QStringLiteral("network"),
-                                                       QStringLiteral("modal:ErrorReportWindow"),
-                                                       QStringLiteral("closed:ErrorReportWindow")}));
+        QCOMPARE(launcher.services.calls,
+                 (QStringList{QStringLiteral("user"), QStringLiteral("network"),
+                              QStringLiteral("modal:ErrorReportWindow"), QStringLiteral("closed:ErrorReportWindow")}));
         QCOMPARE(boxWhileOpen, QString());
         QCOMPARE(launcher.window->announcementBox->toPlainText(), QStringLiteral("连接网络失败，无法显示公告"));
         QCOMPARE(launcher.state.pendingErrorReport, FirstNetworkErrorText());
@@ -229,8 +229,7 @@ private Q_SLOTS:
             QCOMPARE(window.descriptionBox->geometry(), QRect(24, 40, 464, 160));
             QVERIFY(window.descriptionBox->isReadOnly());
             QCOMPARE(window.descriptionBox->font().pixelSize(), 16);
-            QCOMPARE(QStringToAnsi(window.descriptionBox->toPlainText()).replace('\n', "\r\n"),
-                     AboutDescriptionText());
+            QCOMPARE(QStringToAnsi(window.descriptionBox->toPlainText()).replace('\n', "\r\n"), AboutDescriptionText());
             whileOpen = launcher.Settings();
         };
         QTest::mouseClick(launcher.window->tileAbout, Qt::RightButton);
