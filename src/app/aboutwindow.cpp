@@ -28,7 +28,6 @@ AboutWindow::AboutWindow(WindowServices &services, QWidget *parent)
     descriptionBox->setGeometry(24, 40, 464, 160);
     // Read-only, yet the user can still select and copy the address.
     descriptionBox->setReadOnly(true);
-    descriptionBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     descriptionBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font = descriptionBox->font();
     font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei")});
