@@ -201,9 +201,8 @@ private Q_SLOTS:
             QVERIFY(writer.waitForStarted(60000));
             const int before = 1 + round % 4;
             QByteArray output;
-            while (output.count('\n') < before && writer.state() == QProcess::Running)
-                if (writer.waitForReadyRead(60000))
-                    output += writer.readAllStandardOutput();
+            while (output.count('\n') < before && writer.waitForReadyRead(60000))
+                output += writer.readAllStandardOutput();
             QVERIFY2(output.count('\n') >= before, "the writer stopped writing");
             // Land the kill at some point of a later write.
             QThread::usleep(QRandomGenerator::global()->bounded(3000));
