@@ -48,8 +48,9 @@ QList<Line> SplitLines(const QByteArray &content)
         const Text body = TrimBlanks(line.bytes.endsWith('\n') ? line.bytes.chopped(1) : line.bytes);
         if (body.startsWith('[')) {
             line.kind = Line::Section;
-            const qsizetype close = body.indexOf(']');
-            line.name = TrimBlanks(close < 0 ? body.mid(1) : body.mid(1, close - 1));
+            // A two-byte character may end in the byte of ']'.
+            const int close = FindText(body, "]", 2);
+            line.name = TrimBlanks(close == 0 ? body.mid(1) : body.mid(1, close - 2));
         } else if (!body.startsWith(';') && line.bytes.indexOf('=') > 0) {
             line.kind = Line::Entry;
             line.equals = line.bytes.indexOf('=');

@@ -72,6 +72,8 @@ private Q_SLOTS:
         // 0xB0 0x41 and 0xB0 0x61 are two different characters, not one in two letter cases.
         QTest::newRow("trail byte is no letter")
             << QByteArray("[s]\r\n\xB0\x41=1\r\n") << Text("s") << Text("\xB0\x61") << Text();
+        QTest::newRow("section name ending in the byte of ]")
+            << QByteArray("[\xB0\x5D]\r\nk=1\r\n") << Text("\xB0\x5D") << Text("k") << Text("1");
         QTest::newRow("key of another section")
             << Ansi("[其他]\r\n我爱正版=真\r\n[成就]\r\n") << section << key << Text();
         QTest::newRow("key before any section") << Ansi("我爱正版=真\r\n[成就]\r\n") << section << key << Text();
