@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-// Never the current directory: without a program directory there is no settings file.
+// Never the current directory.
 SettingsFile::SettingsFile(const QString &programDirectory)
     : path(programDirectory.isEmpty() ? QString() : QDir(programDirectory).filePath(QStringLiteral("配置文件.ini")))
 {

@@ -8,6 +8,7 @@
 // Read and written with the profile-file semantics of profiletext.h; it is created on the first write.
 class SettingsFile {
 public:
+    // Without a program directory there is no file: reads give the default and writes fail.
     explicit SettingsFile(const QString &programDirectory);
 
     QString Path() const { return path; }
