@@ -7,6 +7,8 @@
 #include "app/windowservices.h"
 #include "settings/achievements.h"
 #include "settings/achievementswindow.h"
+#include "suggest/suggestionwindow.h"
+#include "verify/verificationwindow.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -91,7 +93,18 @@ void MainWindow::TileRegularPressed() {}
 
 void MainWindow::TileDeveloperPressed() {}
 
-void MainWindow::TileSuggestionPressed() {}
+void MainWindow::TileSuggestionPressed()
+{
+    {
+        VerificationWindow guard(services, state.suggestionVerificationCode, [this] {
+            SuggestionWindow suggestion(services, state, this);
+            services.OpenModal(suggestion);
+        }, this);
+        services.OpenModal(guard);
+    }
+    // Earned by opening the guard, solved or not.
+    RecordAchievement(services.ProgramDirectory(), Ansi("我要提建议"));
+}
 
 void MainWindow::TileAchievementsPressed()
 {

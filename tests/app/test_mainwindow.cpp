@@ -265,6 +265,32 @@ private Q_SLOTS:
         QCOMPARE(launcher.Settings(), before);
     }
 
+    // Each tile's achievement is written only once its window has closed, whatever happened in it.
+    void tilesRecordAfterClosing_data()
+    {
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Text>("key");
+        QTest::newRow("suggestion") << 2 << QStringLiteral("VerificationWindow") << Ansi("我要提建议");
+    }
+    void tilesRecordAfterClosing()
+    {
+        QFETCH(int, tile);
+        QFETCH(QString, window);
+        QFETCH(Text, key);
+        Launcher launcher;
+        launcher.Start();
+        const QByteArray before = launcher.Settings();
+        QByteArray whileOpen;
+        launcher.services.onModal = [&](ProgramWindow &) { whileOpen = launcher.Settings(); };
+        PictureTile *tiles[] = {launcher.window->tileRegular, launcher.window->tileDeveloper,
+                                launcher.window->tileSuggestion};
+        QTest::mouseClick(tiles[tile], Qt::LeftButton);
+        QCOMPARE(launcher.services.openedWindows, QStringList{window});
+        QCOMPARE(whileOpen, before);
+        QCOMPARE(launcher.Settings(), before + key + Ansi("=真\r\n"));
+    }
+
     // Two seconds of waiting, then the report; no verification window and no achievement.
     void updateTileWithoutNetwork()
     {
