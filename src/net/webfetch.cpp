@@ -361,8 +361,10 @@ Text WebFetch(WebFetchRequest &request)
 
     // No cookie engine is switched on, so the only cookies sent are the caller's and none are kept.
 
+    // Redirects stay on http and https, and a secure exchange is never redirected to plain http.
     if (!Set(e, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L) ||
-        !Set(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") || !Set(e, CURLOPT_MAXREDIRS, 10L))
+        !Set(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https") ||
+        !Set(e, CURLOPT_MAXREDIRS, 10L))
         return fail(Failure(709));
 
     const Text headerBlock = BuildRequestHeaderBlock(request);

@@ -489,6 +489,23 @@ private Q_SLOTS:
         QCOMPARE(request.receivedCookies, Text("k=v"));
     }
 
+    // From http a redirect may lead to https; from https never back to plain http.
+    void noDowngrade()
+    {
+        LoopbackHttpServer plain;
+        LoopbackHttpServer secure(testCa.serverCertificate(), testCa.serverKey());
+        plain.reply("/up", Response::Http("HTTP/1.1 302 Found", {"Location: " + secure.url("/here")}, {}));
+        plain.reply("/", Page({}, "plain"));
+        secure.reply("/here", Page({}, "secure"));
+        secure.reply("/down", Response::Http("HTTP/1.1 302 Found", {"Location: " + plain.url("/")}, {}));
+        WebFetchRequest up{.url = plain.url("/up"), .timeoutSeconds = 10, .extraCaFile = testCa.caFile()};
+        QCOMPARE(WebFetch(up), Text("secure"));
+        WebFetchRequest down{.url = secure.url("/down"), .timeoutSeconds = 10, .extraCaFile = testCa.caFile()};
+        QCOMPARE(WebFetch(down), Text());
+        QCOMPARE(down.statusText, Ansi("712 服务器未响应!"));
+        QCOMPARE(plain.requestCount(), 1);
+    }
+
     void certificates_data()
     {
         QTest::addColumn<bool>("trustTestCa");
