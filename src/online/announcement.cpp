@@ -6,8 +6,9 @@
 #include "online/documentreader.h"
 #include "online/documenttexts.h"
 
-Text ReadAnnouncement(WindowServices &services, ProgramState &state, const DocumentService &service)
+Text ReadAnnouncement(WindowServices &services, ProgramState &state)
 {
+    const DocumentService service = WithConfiguredAddresses(state.documentService);
     // While the requests run the windows repaint but take no input.
     state.currentDocumentTexts = ParseDocumentTexts(FetchDocumentDefinition(
         service.announcementPage, service, [&services] { services.ProcessPendingEventsExceptInput(); }));

@@ -6,9 +6,10 @@
 #include "script/jsondocument.h"
 #include "script/namevaluelist.h"
 
-Text FetchDocumentDefinition(const Text &pageAddress, const DocumentService &service,
+Text FetchDocumentDefinition(const Text &pageAddress, const DocumentService &where,
                              const std::function<void()> &pendingEvents)
 {
+    const DocumentService service = WithConfiguredAddresses(where);
     NameValueList headers;
     JsonDocument document;
 

@@ -56,8 +56,9 @@ void UpdateCheckWindow::CheckClicked()
 {
     state.currentVersionText = QStringToAnsi(versionLabel->text());
     // While the requests run the windows repaint but take no input.
+    const DocumentService service = WithConfiguredAddresses(state.documentService);
     state.currentDocumentTexts = ParseDocumentTexts(FetchDocumentDefinition(
-        documentService.updatePage, documentService, [this] { services.ProcessPendingEventsExceptInput(); }));
+        service.updatePage, service, [this] { services.ProcessPendingEventsExceptInput(); }));
 
     const Text version = QStringToAnsi(versionLabel->text());
     const Text &head = state.currentDocumentTexts.head;

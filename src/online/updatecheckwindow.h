@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/programwindow.h"
-#include "online/documentservice.h"
 
 class QLabel;
 class QPushButton;
@@ -25,8 +24,6 @@ public:
     QLabel *authorLabel = nullptr;
     QPushButton *checkButton = nullptr;  // 按钮_检查更新
 
-    // Where the update document is read.
-    DocumentService documentService;
     // The owner of UpdateNoticeWindow: the launcher. When left null, the outermost window above this one.
     QWidget *noticeOwner = nullptr;
 

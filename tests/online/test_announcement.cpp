@@ -17,8 +17,9 @@ private Q_SLOTS:
                                                                    R"(<a href="https://forum.example/t">论坛</a>)"));
         ScriptedWindowServices services;
         ProgramState state;
+        state.documentService = ServiceOf(fake);
 
-        const Text shown = ReadAnnouncement(services, state, ServiceOf(fake));
+        const Text shown = ReadAnnouncement(services, state);
         QCOMPARE(shown, Ansi("欢迎使用Kelvaro\r\n第二行\r\n"));
         QCOMPARE(state.currentDocumentTexts.head, Ansi("公告"));
         QCOMPARE(state.currentDocumentTexts.body, shown);
@@ -34,8 +35,9 @@ private Q_SLOTS:
         ScriptedWindowServices services;
         ProgramState state;
         state.currentDocumentTexts = {"old head", "old body", "https://old.example/"};
+        state.documentService = UnreachableService();
 
-        QCOMPARE(ReadAnnouncement(services, state, UnreachableService()), Text());
+        QCOMPARE(ReadAnnouncement(services, state), Text());
         // The failed read still replaces the whole record.
         QCOMPARE(state.currentDocumentTexts.head, Text());
         QCOMPARE(state.currentDocumentTexts.body, Text());
@@ -52,10 +54,11 @@ private Q_SLOTS:
         ScriptedWindowServices services;
         services.networkAvailable = false;
         ProgramState state;
+        state.documentService = ServiceOf(fake);
         Text reportShown;
         services.onModal = [&](ProgramWindow &) { reportShown = state.pendingErrorReport; };
 
-        QCOMPARE(ReadAnnouncement(services, state, ServiceOf(fake)), Ansi("连接网络失败，无法显示公告"));
+        QCOMPARE(ReadAnnouncement(services, state), Ansi("连接网络失败，无法显示公告"));
         QCOMPARE(fake.Requests().size(), 2); // attempted whatever the network
         QCOMPARE(state.currentDocumentTexts.body, Ansi("欢迎\r\n"));
         QCOMPARE(services.openedWindows, QStringList{QStringLiteral("ErrorReportWindow")});

@@ -66,7 +66,7 @@ private Q_SLOTS:
         ScriptedWindowServices services;
         ProgramState state;
         UpdateCheckWindow check(services, state);
-        check.documentService = ServiceOf(fake);
+        state.documentService = ServiceOf(fake);
 
         QTest::mouseClick(check.checkButton, Qt::LeftButton);
         QCOMPARE(services.boxes.size(), 1);
@@ -99,7 +99,7 @@ private Q_SLOTS:
         NoticeSeen seen;
         services.onModal = RecordNotice(seen);
         UpdateCheckWindow check(services, state);
-        check.documentService = ServiceOf(fake);
+        state.documentService = ServiceOf(fake);
 
         check.CheckClicked();
         QCOMPARE(services.openedWindows, QStringList{QStringLiteral("UpdateNoticeWindow")});
@@ -119,7 +119,7 @@ private Q_SLOTS:
         NoticeSeen seen;
         services.onModal = RecordNotice(seen);
         UpdateCheckWindow check(services, state);
-        check.documentService = ServiceOf(fake);
+        state.documentService = ServiceOf(fake);
 
         check.CheckClicked();
         fake.SetDocument("upd", "u1", FakeDocumentService::Outline("2.10", {"第二次"}, downloadAnchor));
@@ -138,7 +138,7 @@ private Q_SLOTS:
         Text reportShown;
         services.onModal = [&](ProgramWindow &) { reportShown = state.pendingErrorReport; };
         UpdateCheckWindow check(services, state);
-        check.documentService = UnreachableService();
+        state.documentService = UnreachableService();
         check.show();
 
         check.CheckClicked();
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QWidget launcher;
         QDialog guard(&launcher);
         UpdateCheckWindow check(services, state, &guard);
-        check.documentService = ServiceOf(fake);
+        state.documentService = ServiceOf(fake);
 
         check.CheckClicked();
         QCOMPARE(seen.owner, &launcher);
