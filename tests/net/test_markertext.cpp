@@ -57,6 +57,11 @@ private Q_SLOTS:
                                            << Text();
         QTest::newRow("no left") << Text("abc") << Text("x") << Text("c") << Text();
         QTest::newRow("empty between") << Text("ab") << Text("a") << Text("b") << Text();
+        // 0xB0 0x61 is one character whose second byte is "a", the left marker's first byte.
+        QTest::newRow("marker byte inside a character") << Text("\xB0\x61" "a=1;") << Text("a=") << Text(";")
+                                                        << Text("1");
+        QTest::newRow("right marker byte inside a character")
+            << Text("k=x\xB0\x61;") << Text("k=") << Text("a;") << Text();
     }
     void between()
     {
@@ -81,8 +86,18 @@ private Q_SLOTS:
         QByteArray utf16(reinterpret_cast<const char *>(decomposed.utf16()), decomposed.size() * 2);
         QCOMPARE(Utf16ToAnsi(utf16), Text("\xA8\xA6"));
         QCOMPARE(Utf16ToAnsi(AnsiToUtf16(Ansi("计时 a"))), Ansi("计时 a"));
+        // A text ends at its first zero byte.
+        QCOMPARE(AnsiToUtf16(QByteArray("a\0b", 3)), QByteArray("a\0\0\0", 4));
+        QCOMPARE(AnsiToUtf16(QByteArray("\0b", 2)), QByteArray());
+        // Only base-plus-mark sequences are composed: a compatibility ideograph keeps its own code, which the
+        // code page holds apart from the unified ideograph it would fold into.
+        const QString compatibility = QStringLiteral("\uFA0C");
+        QByteArray compatibilityBytes(reinterpret_cast<const char *>(compatibility.utf16()), 2);
+        QCOMPARE(Utf16ToAnsi(compatibilityBytes), Text("\xFE\x40"));
+        QCOMPARE(QStringToAnsi(QStringLiteral("\u5140")), Text("\xD8\xA3"));
         // Microsoft's table: 0x80 is the euro sign.
         QCOMPARE(AnsiToQString("\x80"), QStringLiteral("\u20AC"));
+        QCOMPARE(AnsiToQString("\xB0\x61"), QStringLiteral("\u766E"));
     }
 
     void textServices()
