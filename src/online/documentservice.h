@@ -2,7 +2,7 @@
 
 #include "net/text.h"
 
-#include <QByteArray>
+#include <QString>
 
 // Where the online documents live. An empty address stands for the configured one; tests and the demo fill
 // them in to point at a service of their own on loopback.
@@ -14,7 +14,7 @@ struct DocumentService {
     Text announcementPage;
     Text updatePage;
     // A PEM file of certificate authorities trusted beside the system's (a test service's own); empty for none.
-    QByteArray extraCaFile;
+    QString extraCaFile;
 };
 
 // The service with every empty address replaced by the configured one.

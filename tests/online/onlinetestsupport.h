@@ -12,7 +12,7 @@ inline DocumentService ServiceOf(const FakeDocumentService &fake)
     service.origin = fake.Origin();
     service.announcementPage = fake.PageAddress("ann");
     service.updatePage = fake.PageAddress("upd");
-    service.extraCaFile = fake.CaFile().toLocal8Bit();
+    service.extraCaFile = fake.CaFile();
     return service;
 }
 

@@ -14,7 +14,7 @@ private Q_SLOTS:
         FakeDocumentService fake;
         QVERIFY(fake.Start());
         fake.SetDocument("ann", "a9", FakeDocumentService::Outline("公告", {"欢迎使用Kelvaro", "第二行"},
-                                                                   R"(<a href="https://forum.example/t">论坛</a>)"));
+                                                                   "<a href=\"https://forum.example/t\">论坛</a>"));
         ScriptedWindowServices services;
         ProgramState state;
         state.documentService = ServiceOf(fake);

@@ -7,7 +7,7 @@
 namespace {
 
 const QByteArray definition = FakeDocumentService::Outline(
-    "2.10", {"新版本发布了", "修复了计时器的问题"}, R"(<a href="https://dl.example/Kelvaro-2.10.zip">下载</a>)");
+    "2.10", {"新版本发布了", "修复了计时器的问题"}, "<a href=\"https://dl.example/Kelvaro-2.10.zip\">下载</a>");
 
 } // namespace
 
@@ -88,7 +88,8 @@ private Q_SLOTS:
         FakeDocumentService fake;
         QVERIFY(fake.Start());
         const QByteArray id = viewBody.mid(6);
-        fake.SetDocument("p", id, definition);
+        if (!id.isEmpty())
+            fake.SetDocument("p", id, definition);
         fake.SetPageText("p", pageText);
 
         const Text result = FetchDocumentDefinition(fake.PageAddress("p"), ServiceOf(fake));
@@ -120,13 +121,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<Text>("result");
-        QTest::newRow("compact JSON") << QByteArray(R"({"code":0,"data":{"definition":"x"}})") << Text("x");
+        QTest::newRow("compact JSON") << QByteArray("{\"code\":0,\"data\":{\"definition\":\"x\"}}") << Text("x");
         QTest::newRow("not JSON") << QByteArray("<html><body>502 Bad Gateway</body></html>") << Text();
         QTest::newRow("line break between tokens") << QByteArray("{\"code\":0,\n\"data\":{\"definition\":\"x\"}}")
                                                    << Text();
-        QTest::newRow("definition not a string") << QByteArray(R"({"code":0,"data":{"definition":{"nodes":[]}}})")
+        QTest::newRow("definition not a string") << QByteArray("{\"code\":0,\"data\":{\"definition\":{\"nodes\":[]}}}")
                                                  << Text();
-        QTest::newRow("no data") << QByteArray(R"({"code":40400,"msg":"document not found","data":null})") << Text();
+        QTest::newRow("no data") << QByteArray("{\"code\":40400,\"msg\":\"document not found\",\"data\":null}") << Text();
         QTest::newRow("empty answer") << QByteArray() << Text();
     }
     void answersThatGiveNoDefinition()

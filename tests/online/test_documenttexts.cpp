@@ -8,11 +8,11 @@ namespace {
 // An outline of the fixed shape, as the service writes it: compact, one object per node.
 Text Outline(const char *headNode, const char *bodyNode, const char *linkNode = nullptr)
 {
-    Text nodes = Text(R"({"id":"n1","text":"head","children":[)") + headNode + "]},";
-    nodes += Text(R"({"id":"n2","text":"body","children":[)") + bodyNode + "]}";
+    Text nodes = Text("{\"id\":\"n1\",\"text\":\"head\",\"children\":[") + headNode + "]},";
+    nodes += Text("{\"id\":\"n2\",\"text\":\"body\",\"children\":[") + bodyNode + "]}";
     if (linkNode != nullptr)
-        nodes += Text(R"(,{"id":"n3","text":"link","children":[)") + linkNode + "]}";
-    return Ansi((R"({"version":2,"nodes":[)" + nodes + "]}").constData());
+        nodes += Text(",{\"id\":\"n3\",\"text\":\"link\",\"children\":[") + linkNode + "]}";
+    return Ansi(("{\"version\":2,\"nodes\":[" + nodes + "]}").constData());
 }
 
 } // namespace
@@ -26,35 +26,35 @@ private Q_SLOTS:
         QTest::addColumn<Text>("head");
         QTest::addColumn<Text>("body");
         QTest::addColumn<Text>("link");
-        const char *anchor = R"({"text":"<a href=\"https://dl.example/k.zip\">下载</a>"})";
+        const char *anchor = "{\"text\":\"<a href=\\\"https://dl.example/k.zip\\\">下载</a>\"}";
         QTest::newRow("three lines, each with CR LF")
-            << Outline(R"({"text":"2.10"})", R"({"text":"a"},{"text":"b"},{"text":"c"})", anchor) << Text("2.10")
+            << Outline("{\"text\":\"2.10\"}", "{\"text\":\"a\"},{\"text\":\"b\"},{\"text\":\"c\"}", anchor) << Text("2.10")
             << Text("a\r\nb\r\nc\r\n") << Text("https://dl.example/k.zip");
-        QTest::newRow("no lines") << Outline(R"({"text":"2.10"})", "", anchor) << Text("2.10") << Text()
+        QTest::newRow("no lines") << Outline("{\"text\":\"2.10\"}", "", anchor) << Text("2.10") << Text()
                                   << Text("https://dl.example/k.zip");
         QTest::newRow("Chinese and markup kept")
-            << Outline(R"({"text":"公告"})", R"({"text":"新版本<b>发布</b>"},{"text":"欢迎"})", anchor)
+            << Outline("{\"text\":\"公告\"}", "{\"text\":\"新版本<b>发布</b>\"},{\"text\":\"欢迎\"}", anchor)
             << Ansi("公告") << Ansi("新版本<b>发布</b>\r\n欢迎\r\n") << Text("https://dl.example/k.zip");
         QTest::newRow("two anchors: the first counts")
-            << Outline(R"({"text":"h"})", R"({"text":"x"})",
-                       R"({"text":"<a href=\"http://one.example/\">1</a> <a href=\"http://two.example/\">2</a>"})")
+            << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
+                       "{\"text\":\"<a href=\\\"http://one.example/\\\">1</a> <a href=\\\"http://two.example/\\\">2</a>\"}")
             << Text("h") << Text("x\r\n") << Text("http://one.example/");
         QTest::newRow("a further attribute after href")
-            << Outline(R"({"text":"h"})", R"({"text":"x"})",
-                       R"({"text":"<a href=\"https://dl.example/k\" target=\"_blank\">k</a>"})")
-            << Text("h") << Text("x\r\n") << Text(R"(https://dl.example/k" target="_blank)");
-        QTest::newRow("no href marker") << Outline(R"({"text":"h"})", R"({"text":"x"})",
-                                                   R"({"text":"<a href='https://dl.example/k'>k</a>"})")
+            << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
+                       "{\"text\":\"<a href=\\\"https://dl.example/k\\\" target=\\\"_blank\\\">k</a>\"}")
+            << Text("h") << Text("x\r\n") << Text("https://dl.example/k\" target=\"_blank");
+        QTest::newRow("no href marker") << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
+                                                   "{\"text\":\"<a href='https://dl.example/k'>k</a>\"}")
                                         << Text("h") << Text("x\r\n") << Text();
-        QTest::newRow("two top-level nodes only") << Outline(R"({"text":"h"})", R"({"text":"x"})") << Text("h")
+        QTest::newRow("two top-level nodes only") << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}") << Text("h")
                                                   << Text("x\r\n") << Text();
         QTest::newRow("eleventh line read with index 10")
-            << Outline(R"({"text":"h"})", R"({"text":"a"},{"text":"b"},{"text":"c"},{"text":"d"},{"text":"e"},)"
-                                          R"({"text":"f"},{"text":"g"},{"text":"h"},{"text":"i"},{"text":"j"},)"
-                                          R"({"text":"k"})")
+            << Outline("{\"text\":\"h\"}", "{\"text\":\"a\"},{\"text\":\"b\"},{\"text\":\"c\"},{\"text\":\"d\"},{\"text\":\"e\"},"
+                                          "{\"text\":\"f\"},{\"text\":\"g\"},{\"text\":\"h\"},{\"text\":\"i\"},{\"text\":\"j\"},"
+                                          "{\"text\":\"k\"}")
             << Text("h") << Text("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\n") << Text();
         QTest::newRow("a number text gives an empty line and no head")
-            << Outline(R"({"text":2.1})", R"({"text":"a"},{"text":5},{"text":"c"})") << Text() << Text("a\r\n\r\nc\r\n")
+            << Outline("{\"text\":2.1}", "{\"text\":\"a\"},{\"text\":5},{\"text\":\"c\"}") << Text() << Text("a\r\n\r\nc\r\n")
             << Text();
         QTest::newRow("not JSON") << Text("<html>502 Bad Gateway</html>") << Text() << Text() << Text();
         QTest::newRow("empty") << Text() << Text() << Text() << Text();
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTest::newRow("ftp") << Text("ftp://dl.example/k") << false;
         QTest::newRow("no host") << Text("https:///k") << false;
         QTest::newRow("leading space") << Text(" https://dl.example/k") << false;
-        QTest::newRow("quote and attribute") << Text(R"(https://dl.example/k" target="_blank)") << false;
+        QTest::newRow("quote and attribute") << Text("https://dl.example/k\" target=\"_blank") << false;
     }
     void webAddresses()
     {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QByteArray downloadAnchor = R"(<a href="https://dl.example/Kelvaro-2.10.zip">下载</a>)";
+const QByteArray downloadAnchor = "<a href=\"https://dl.example/Kelvaro-2.10.zip\">下载</a>";
 
 // What the notice showed while it was open.
 struct NoticeSeen {
