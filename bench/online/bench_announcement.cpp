@@ -3,6 +3,8 @@
 // QJsonDocument, in the same run.
 #include "online/documentreader.h"
 #include "online/documenttexts.h"
+#include "net/webfetch.h"
+#include "script/jsondocument.h"
 #include "support/fakedocumentservice.h"
 
 #include <QCoreApplication>
@@ -145,9 +147,23 @@ int main(int argc, char *argv[])
     const double parse = MedianMilliseconds([&] { ParseDocumentTexts(definition); });
     const double road = MedianMilliseconds([&] { ParseDocumentTexts(FetchDocumentDefinition(page, where)); });
     const double baseline = MedianMilliseconds([&] { PlainRoad(service.Origin(), page); });
+    // Where the time goes: the two requests alone, and one document parse alone.
+    const double requests = MedianMilliseconds([&] {
+        WebFetchRequest first{.url = page};
+        WebFetch(first);
+        WebFetchRequest second{.url = service.Origin() + "/api/document/view/get", .method = 1,
+                               .bodyText = "docId=a7Kq2Lx9", .cookies = first.receivedCookies};
+        WebFetch(second);
+    });
+    const double oneParse = MedianMilliseconds([&] {
+        JsonDocument document;
+        document.Parse(definition);
+    });
     std::printf("announcement road, loopback http (2 requests, 2 parses, ParseDocumentTexts): %.2f ms (median of %d)\n",
                 road, runs);
     std::printf("  of which FetchDocumentDefinition: %.2f ms, ParseDocumentTexts: %.2f ms\n", fetch, parse);
+    std::printf("  the 2 WebFetch requests alone: %.2f ms; one JsonDocument made and parsed: %.2f ms\n", requests,
+                oneParse);
     std::printf("baseline, 2 plain libcurl requests + QJsonDocument: %.2f ms (median of %d)\n", baseline, runs);
     std::printf("ratio: %.2f (goal: at most 2)\n", road / baseline);
     curl_global_cleanup();
