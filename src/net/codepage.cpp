@@ -167,3 +167,5 @@ Text Utf8ToAnsi(const QByteArray &utf8Bytes)
         return {};
     return UntilZero(EncodeCodePage936(QString::fromUtf8(utf8Bytes)));
 }
+
+QByteArray AnsiToUtf8(const Text &text) { return DecodeCodePage936(text).toUtf8(); }

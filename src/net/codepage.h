@@ -19,3 +19,5 @@ Text Utf8ToAnsi(const QByteArray &utf8Bytes);
 // Bytes in the character set named charset (any name the converter knows; the code page 936 names map to the
 // code page itself), as text ending at the first zero. False, with text untouched, when the name is unknown.
 bool CharsetToAnsi(const QByteArray &bytes, const Text &charset, Text &text);
+// Text to UTF-8 bytes; byte sequences that are not code page 936 become U+FFFD.
+QByteArray AnsiToUtf8(const Text &text);

@@ -17,3 +17,6 @@ bool PlatformReportsConnection();
 
 // A GET of the page with a short time-out; true when any HTTP answer arrived.
 bool PlatformPageAnswers(const QByteArray &url, int timeoutMilliseconds);
+
+// Bytes of physical memory the process uses now; 0 when the system does not tell. Read from any thread.
+qint64 PlatformResidentBytes();

@@ -10,6 +10,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -95,4 +96,17 @@ bool PlatformPageAnswers(const QByteArray &url, int timeoutMilliseconds)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
     return result == CURLE_OK && status > 0;
+}
+
+qint64 PlatformResidentBytes()
+{
+    // statm gives pages: total size, then resident. A plain read keeps this cheap enough to poll.
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        return 0;
+    long long sizePages = 0;
+    long long residentPages = 0;
+    const int read = std::fscanf(statm, "%lld %lld", &sizePages, &residentPages);
+    std::fclose(statm);
+    return read == 2 ? static_cast<qint64>(residentPages) * sysconf(_SC_PAGESIZE) : 0;
 }
