@@ -1,9 +1,9 @@
 // The announcement road end to end against the fake service on loopback (both requests, both parses,
 // ParseDocumentTexts) beside the same two requests made with plain libcurl and the same answers read with
 // QJsonDocument, in the same run.
+#include "net/webfetch.h"
 #include "online/documentreader.h"
 #include "online/documenttexts.h"
-#include "net/webfetch.h"
 #include "script/jsondocument.h"
 #include "support/fakedocumentservice.h"
 
@@ -75,17 +75,29 @@ PlainTexts PlainRoad(const QByteArray &origin, const QByteArray &page)
         if (line.startsWith("Set-Cookie: "))
             cookies += (cookies.isEmpty() ? "" : "; ") + line.mid(12).split(';').first().trimmed();
     QByteArray viewHeaders;
-    const QByteArray answer =
-        CurlRequest(origin + "/api/document/view/get", "docId=" + id,
-                    {"Accept: application/json, text/javascript, */*; q=0.01", "Origin: " + origin,
-                     "X-Requested-With: XMLHttpRequest", "Content-Type: application/x-www-form-urlencoded; charset=UTF-8",
-                     "Referer: " + page, "Cookie: " + cookies},
-                    &viewHeaders);
-    const QString definition =
-        QJsonDocument::fromJson(answer).object().value(QStringLiteral("data")).toObject().value(QStringLiteral("definition")).toString();
-    const QJsonArray nodes = QJsonDocument::fromJson(definition.toUtf8()).object().value(QStringLiteral("nodes")).toArray();
+    const QByteArray answer = CurlRequest(origin + "/api/document/view/get", "docId=" + id,
+                                          {"Accept: application/json, text/javascript, */*; q=0.01",
+                                           "Origin: " + origin, "X-Requested-With: XMLHttpRequest",
+                                           "Content-Type: application/x-www-form-urlencoded; charset=UTF-8",
+                                           "Referer: " + page, "Cookie: " + cookies},
+                                          &viewHeaders);
+    const QString definition = QJsonDocument::fromJson(answer)
+                                   .object()
+                                   .value(QStringLiteral("data"))
+                                   .toObject()
+                                   .value(QStringLiteral("definition"))
+                                   .toString();
+    const QJsonArray nodes =
+        QJsonDocument::fromJson(definition.toUtf8()).object().value(QStringLiteral("nodes")).toArray();
     const auto childText = [&nodes](int node, int child) {
-        return nodes.at(node).toObject().value(QStringLiteral("children")).toArray().at(child).toObject().value(QStringLiteral("text")).toString();
+        return nodes.at(node)
+            .toObject()
+            .value(QStringLiteral("children"))
+            .toArray()
+            .at(child)
+            .toObject()
+            .value(QStringLiteral("text"))
+            .toString();
     };
     PlainTexts texts;
     texts.head = childText(0, 0);
@@ -151,8 +163,10 @@ int main(int argc, char *argv[])
     const double requests = MedianMilliseconds([&] {
         WebFetchRequest first{.url = page};
         WebFetch(first);
-        WebFetchRequest second{.url = service.Origin() + "/api/document/view/get", .method = 1,
-                               .bodyText = "docId=a7Kq2Lx9", .cookies = first.receivedCookies};
+        WebFetchRequest second{.url = service.Origin() + "/api/document/view/get",
+                               .method = 1,
+                               .bodyText = "docId=a7Kq2Lx9",
+                               .cookies = first.receivedCookies};
         WebFetch(second);
     });
     const double oneParse = MedianMilliseconds([&] {

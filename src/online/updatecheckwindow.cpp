@@ -57,8 +57,8 @@ void UpdateCheckWindow::CheckClicked()
     state.currentVersionText = QStringToAnsi(versionLabel->text());
     // While the requests run the windows repaint but take no input.
     const DocumentService service = WithConfiguredAddresses(state.documentService);
-    state.currentDocumentTexts = ParseDocumentTexts(FetchDocumentDefinition(
-        service.updatePage, service, [this] { services.ProcessPendingEventsExceptInput(); }));
+    state.currentDocumentTexts = ParseDocumentTexts(
+        FetchDocumentDefinition(service.updatePage, service, [this] { services.ProcessPendingEventsExceptInput(); }));
 
     const Text version = QStringToAnsi(versionLabel->text());
     const Text &head = state.currentDocumentTexts.head;
@@ -68,8 +68,8 @@ void UpdateCheckWindow::CheckClicked()
         return;
     }
     if (head == version) {
-        services.ShowMessageBox(Ansi("您当前版本") + version +
-                                    Ansi("，为最新版。请持续关注后续更新！\r\nFenwold ") + Ansi(Config::forumAddress),
+        services.ShowMessageBox(Ansi("您当前版本") + version + Ansi("，为最新版。请持续关注后续更新！\r\nFenwold ") +
+                                    Ansi(Config::forumAddress),
                                 Ansi("暂时无更新"), BoxIcon::Information);
         return;
     }

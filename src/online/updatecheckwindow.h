@@ -17,12 +17,12 @@ public:
     // Each click reads the update document anew.
     void CheckClicked();
 
-    QLabel *productNameLabel = nullptr;  // 标签_软件名
+    QLabel *productNameLabel = nullptr; // 标签_软件名
     QLabel *versionCaptionLabel = nullptr;
-    QLabel *versionLabel = nullptr;      // 版本号
+    QLabel *versionLabel = nullptr; // 版本号
     QToolBar *toolStrip = nullptr;
     QLabel *authorLabel = nullptr;
-    QPushButton *checkButton = nullptr;  // 按钮_检查更新
+    QPushButton *checkButton = nullptr; // 按钮_检查更新
 
     // The owner of UpdateNoticeWindow: the launcher. When left null, the outermost window above this one.
     QWidget *noticeOwner = nullptr;

@@ -88,7 +88,10 @@ void UpdateNoticeWindow::OnCreate()
     detailsBox->setPlainText(AnsiToQString(state.currentDocumentTexts.body));
 }
 
-void UpdateNoticeWindow::ForumLinkPressed() { services.OpenAddress(Ansi(Config::forumThreadAddress)); }
+void UpdateNoticeWindow::ForumLinkPressed()
+{
+    services.OpenAddress(Ansi(Config::forumThreadAddress));
+}
 
 void UpdateNoticeWindow::DownloadClicked()
 {

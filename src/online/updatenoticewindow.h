@@ -24,9 +24,9 @@ public:
     QLabel *currentCaptionLabel = nullptr;
     QLabel *currentVersionLabel = nullptr; // 标签_当前版本号
     QLabel *latestCaptionLabel = nullptr;
-    QLabel *latestVersionLabel = nullptr;  // 标签_最新版本号
+    QLabel *latestVersionLabel = nullptr; // 标签_最新版本号
     QLabel *detailsCaptionLabel = nullptr;
-    QPlainTextEdit *detailsBox = nullptr;  // 编辑框_更新内容
+    QPlainTextEdit *detailsBox = nullptr; // 编辑框_更新内容
     QToolBar *toolStrip = nullptr;
     QLabel *forumLinkLabel = nullptr;
     QPushButton *downloadButton = nullptr; // 按钮_下载更新

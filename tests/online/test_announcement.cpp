@@ -13,8 +13,9 @@ private Q_SLOTS:
     {
         FakeDocumentService fake;
         QVERIFY(fake.Start());
-        fake.SetDocument("ann", "a9", FakeDocumentService::Outline("公告", {"欢迎使用Kelvaro", "第二行"},
-                                                                   "<a href=\"https://forum.example/t\">论坛</a>"));
+        fake.SetDocument("ann", "a9",
+                         FakeDocumentService::Outline("公告", {"欢迎使用Kelvaro", "第二行"},
+                                                      "<a href=\"https://forum.example/t\">论坛</a>"));
         ScriptedWindowServices services;
         ProgramState state;
         state.documentService = ServiceOf(fake);

@@ -6,8 +6,8 @@
 
 namespace {
 
-const QByteArray definition = FakeDocumentService::Outline(
-    "2.10", {"新版本发布了", "修复了计时器的问题"}, "<a href=\"https://dl.example/Kelvaro-2.10.zip\">下载</a>");
+const QByteArray definition = FakeDocumentService::Outline("2.10", {"新版本发布了", "修复了计时器的问题"},
+                                                           "<a href=\"https://dl.example/Kelvaro-2.10.zip\">下载</a>");
 
 } // namespace
 
@@ -57,9 +57,9 @@ private Q_SLOTS:
 
         // Our lines keep their order; the client's defaults and the cookie come after them. The keep-alive
         // line is the client's to drop.
-        const QList<QByteArray> expected{"Host",    "Accept",          "Origin",          "X-Requested-With",
-                                         "User-Agent", "Content-Type", "Referer",        "Accept-Language",
-                                         "Accept-Encoding", "Cache-Control", "Cookie"};
+        const QList<QByteArray> expected{
+            "Host",    "Accept",          "Origin",          "X-Requested-With", "User-Agent", "Content-Type",
+            "Referer", "Accept-Language", "Accept-Encoding", "Cache-Control",    "Cookie"};
         QList<QByteArray> ours;
         for (const QByteArray &name : view.HeaderNames())
             for (const QByteArray &wanted : expected)
@@ -72,7 +72,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("pageText");
         QTest::addColumn<QByteArray>("viewBody");
-        QTest::newRow("id between the markers") << FakeDocumentService::PageText("Xq7-2bZ") << QByteArray("docId=Xq7-2bZ");
+        QTest::newRow("id between the markers")
+            << FakeDocumentService::PageText("Xq7-2bZ") << QByteArray("docId=Xq7-2bZ");
         QTest::newRow("form characters unencoded")
             << FakeDocumentService::PageText("a&b=c+d%20") << QByteArray("docId=a&b=c+d%20");
         QTest::newRow("carriage return before the line feed")
@@ -123,11 +124,12 @@ private Q_SLOTS:
         QTest::addColumn<Text>("result");
         QTest::newRow("compact JSON") << QByteArray("{\"code\":0,\"data\":{\"definition\":\"x\"}}") << Text("x");
         QTest::newRow("not JSON") << QByteArray("<html><body>502 Bad Gateway</body></html>") << Text();
-        QTest::newRow("line break between tokens") << QByteArray("{\"code\":0,\n\"data\":{\"definition\":\"x\"}}")
-                                                   << Text();
-        QTest::newRow("definition not a string") << QByteArray("{\"code\":0,\"data\":{\"definition\":{\"nodes\":[]}}}")
-                                                 << Text();
-        QTest::newRow("no data") << QByteArray("{\"code\":40400,\"msg\":\"document not found\",\"data\":null}") << Text();
+        QTest::newRow("line break between tokens")
+            << QByteArray("{\"code\":0,\n\"data\":{\"definition\":\"x\"}}") << Text();
+        QTest::newRow("definition not a string")
+            << QByteArray("{\"code\":0,\"data\":{\"definition\":{\"nodes\":[]}}}") << Text();
+        QTest::newRow("no data") << QByteArray("{\"code\":40400,\"msg\":\"document not found\",\"data\":null}")
+                                 << Text();
         QTest::newRow("empty answer") << QByteArray() << Text();
     }
     void answersThatGiveNoDefinition()

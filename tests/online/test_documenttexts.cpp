@@ -28,16 +28,17 @@ private Q_SLOTS:
         QTest::addColumn<Text>("link");
         const char *anchor = "{\"text\":\"<a href=\\\"https://dl.example/k.zip\\\">下载</a>\"}";
         QTest::newRow("three lines, each with CR LF")
-            << Outline("{\"text\":\"2.10\"}", "{\"text\":\"a\"},{\"text\":\"b\"},{\"text\":\"c\"}", anchor) << Text("2.10")
-            << Text("a\r\nb\r\nc\r\n") << Text("https://dl.example/k.zip");
+            << Outline("{\"text\":\"2.10\"}", "{\"text\":\"a\"},{\"text\":\"b\"},{\"text\":\"c\"}", anchor)
+            << Text("2.10") << Text("a\r\nb\r\nc\r\n") << Text("https://dl.example/k.zip");
         QTest::newRow("no lines") << Outline("{\"text\":\"2.10\"}", "", anchor) << Text("2.10") << Text()
                                   << Text("https://dl.example/k.zip");
         QTest::newRow("Chinese and markup kept")
             << Outline("{\"text\":\"公告\"}", "{\"text\":\"新版本<b>发布</b>\"},{\"text\":\"欢迎\"}", anchor)
             << Ansi("公告") << Ansi("新版本<b>发布</b>\r\n欢迎\r\n") << Text("https://dl.example/k.zip");
         QTest::newRow("two anchors: the first counts")
-            << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
-                       "{\"text\":\"<a href=\\\"http://one.example/\\\">1</a> <a href=\\\"http://two.example/\\\">2</a>\"}")
+            << Outline(
+                   "{\"text\":\"h\"}", "{\"text\":\"x\"}",
+                   "{\"text\":\"<a href=\\\"http://one.example/\\\">1</a> <a href=\\\"http://two.example/\\\">2</a>\"}")
             << Text("h") << Text("x\r\n") << Text("http://one.example/");
         QTest::newRow("a further attribute after href")
             << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
@@ -46,16 +47,17 @@ private Q_SLOTS:
         QTest::newRow("no href marker") << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
                                                    "{\"text\":\"<a href='https://dl.example/k'>k</a>\"}")
                                         << Text("h") << Text("x\r\n") << Text();
-        QTest::newRow("two top-level nodes only") << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}") << Text("h")
-                                                  << Text("x\r\n") << Text();
+        QTest::newRow("two top-level nodes only")
+            << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}") << Text("h") << Text("x\r\n") << Text();
         QTest::newRow("eleventh line read with index 10")
-            << Outline("{\"text\":\"h\"}", "{\"text\":\"a\"},{\"text\":\"b\"},{\"text\":\"c\"},{\"text\":\"d\"},{\"text\":\"e\"},"
-                                          "{\"text\":\"f\"},{\"text\":\"g\"},{\"text\":\"h\"},{\"text\":\"i\"},{\"text\":\"j\"},"
-                                          "{\"text\":\"k\"}")
+            << Outline("{\"text\":\"h\"}",
+                       "{\"text\":\"a\"},{\"text\":\"b\"},{\"text\":\"c\"},{\"text\":\"d\"},{\"text\":\"e\"},"
+                       "{\"text\":\"f\"},{\"text\":\"g\"},{\"text\":\"h\"},{\"text\":\"i\"},{\"text\":\"j\"},"
+                       "{\"text\":\"k\"}")
             << Text("h") << Text("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\n") << Text();
         QTest::newRow("a number text gives an empty line and no head")
-            << Outline("{\"text\":2.1}", "{\"text\":\"a\"},{\"text\":5},{\"text\":\"c\"}") << Text() << Text("a\r\n\r\nc\r\n")
-            << Text();
+            << Outline("{\"text\":2.1}", "{\"text\":\"a\"},{\"text\":5},{\"text\":\"c\"}") << Text()
+            << Text("a\r\n\r\nc\r\n") << Text();
         QTest::newRow("not JSON") << Text("<html>502 Bad Gateway</html>") << Text() << Text() << Text();
         QTest::newRow("empty") << Text() << Text() << Text() << Text();
     }

@@ -27,8 +27,8 @@ std::function<void(ProgramWindow &)> RecordNotice(NoticeSeen &seen)
 {
     return [&seen](ProgramWindow &window) {
         auto &notice = dynamic_cast<UpdateNoticeWindow &>(window);
-        seen = {notice.currentVersionLabel->text(), notice.latestVersionLabel->text(),
-                notice.detailsBox->toPlainText(), notice.parentWidget()};
+        seen = {notice.currentVersionLabel->text(), notice.latestVersionLabel->text(), notice.detailsBox->toPlainText(),
+                notice.parentWidget()};
     };
 }
 
@@ -70,8 +70,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(check.checkButton, Qt::LeftButton);
         QCOMPARE(services.boxes.size(), 1);
-        QCOMPARE(services.boxes[0].text, Ansi("您当前版本2.00，为最新版。请持续关注后续更新！\r\nFenwold ") +
-                                             Ansi(Config::forumAddress));
+        QCOMPARE(services.boxes[0].text,
+                 Ansi("您当前版本2.00，为最新版。请持续关注后续更新！\r\nFenwold ") + Ansi(Config::forumAddress));
         QCOMPARE(services.boxes[0].title, Ansi("暂时无更新"));
         QCOMPARE(services.boxes[0].icon, BoxIcon::Information);
         QVERIFY(services.openedWindows.isEmpty());

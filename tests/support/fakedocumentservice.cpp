@@ -30,14 +30,18 @@ QByteArray ReasonPhrase(int status)
 
 QJsonObject Node(const QString &id, const QString &text, const QJsonArray &children = {})
 {
-    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("text"), text}, {QStringLiteral("children"), children}};
+    return QJsonObject{
+        {QStringLiteral("id"), id}, {QStringLiteral("text"), text}, {QStringLiteral("children"), children}};
 }
 
 } // namespace
 
 FakeDocumentService::FakeDocumentService() = default;
 
-FakeDocumentService::~FakeDocumentService() { Stop(); }
+FakeDocumentService::~FakeDocumentService()
+{
+    Stop();
+}
 
 bool FakeDocumentService::Start(bool https)
 {
@@ -76,18 +80,30 @@ void FakeDocumentService::Stop()
     certificates.reset();
 }
 
-quint16 FakeDocumentService::Port() const { return server ? server->port() : 0; }
+quint16 FakeDocumentService::Port() const
+{
+    return server ? server->port() : 0;
+}
 
 QByteArray FakeDocumentService::Origin() const
 {
     return (certificates ? "https://127.0.0.1:" : "http://127.0.0.1:") + QByteArray::number(Port());
 }
 
-QByteArray FakeDocumentService::Host() const { return "127.0.0.1:" + QByteArray::number(Port()); }
+QByteArray FakeDocumentService::Host() const
+{
+    return "127.0.0.1:" + QByteArray::number(Port());
+}
 
-QByteArray FakeDocumentService::PageAddress(const QByteArray &pageId) const { return Origin() + "/doc/" + pageId; }
+QByteArray FakeDocumentService::PageAddress(const QByteArray &pageId) const
+{
+    return Origin() + "/doc/" + pageId;
+}
 
-QString FakeDocumentService::CaFile() const { return certificates ? certificates->caFile() : QString(); }
+QString FakeDocumentService::CaFile() const
+{
+    return certificates ? certificates->caFile() : QString();
+}
 
 QByteArray FakeDocumentService::Request::Header(const QByteArray &name) const
 {
@@ -125,7 +141,8 @@ QByteArray FakeDocumentService::ViewAnswer(const QByteArray &definition)
 {
     const QJsonObject data{{QStringLiteral("definition"), QString::fromUtf8(definition)},
                            {QStringLiteral("title"), QStringLiteral("Kelvaro")}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QStringLiteral("ok")},
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                     {QStringLiteral("msg"), QStringLiteral("ok")},
                                      {QStringLiteral("data"), data}})
         .toJson(QJsonDocument::Compact);
 }
@@ -178,8 +195,8 @@ FakeDocumentService::Answer FakeDocumentService::Respond(const Request &request)
         std::fflush(stdout);
     }
     Answer answer;
-    const QByteArray path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
-                                                                                  : request.target.indexOf('?'));
+    const QByteArray path =
+        request.target.left(request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?'));
     if (request.method == "GET" && path.startsWith("/doc/")) {
         const QByteArray pageId = path.mid(5);
         if (!pageTexts.contains(pageId) && !pageIds.contains(pageId)) {

@@ -20,7 +20,7 @@ class FakeDocumentService {
 public:
     struct Request {
         QByteArray method;
-        QByteArray target; // path and query as sent
+        QByteArray target;                            // path and query as sent
         QList<QPair<QByteArray, QByteArray>> headers; // in the order received
         QByteArray body;
         QByteArray Header(const QByteArray &name) const; // the first one of that name, any case

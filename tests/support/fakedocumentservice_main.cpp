@@ -32,19 +32,18 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QByteArray origin = service.Origin();
-    service.SetDocument(options.value(announcementOption).toUtf8(), "a7Kq2Lx9",
-                        FakeDocumentService::Outline("公告",
-                                                     {"欢迎使用Kelvaro 2.00！",
-                                                      "这条公告来自本机的演示文档服务（" + origin + "）。",
-                                                      "点击“检测更新系统”可以看到更新提示。"},
-                                                     "<a href=\"" + origin + "/forum/thread/kelvaro\">论坛</a>"));
+    service.SetDocument(
+        options.value(announcementOption).toUtf8(), "a7Kq2Lx9",
+        FakeDocumentService::Outline("公告",
+                                     {"欢迎使用Kelvaro 2.00！", "这条公告来自本机的演示文档服务（" + origin + "）。",
+                                      "点击“检测更新系统”可以看到更新提示。"},
+                                     "<a href=\"" + origin + "/forum/thread/kelvaro\">论坛</a>"));
     const QByteArray latest = options.value(versionOption).toUtf8();
-    service.SetDocument(options.value(updateOption).toUtf8(), "u3Vn8Rt1",
-                        FakeDocumentService::Outline(latest,
-                                                     {"Kelvaro " + latest + " 更新内容：",
-                                                      "1. 计时结束时的提示更醒目", "2. 修复了时间换算器的小问题"},
-                                                     "<a href=\"" + origin + "/download/Kelvaro-" + latest +
-                                                         ".zip\">下载Kelvaro " + latest + "</a>"));
+    service.SetDocument(
+        options.value(updateOption).toUtf8(), "u3Vn8Rt1",
+        FakeDocumentService::Outline(
+            latest, {"Kelvaro " + latest + " 更新内容：", "1. 计时结束时的提示更醒目", "2. 修复了时间换算器的小问题"},
+            "<a href=\"" + origin + "/download/Kelvaro-" + latest + ".zip\">下载Kelvaro " + latest + "</a>"));
     std::printf("port %u\n", static_cast<unsigned>(service.Port()));
     std::fflush(stdout);
     return application.exec();
