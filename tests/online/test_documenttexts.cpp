@@ -1,3 +1,5 @@
+#include "app/config.h"
+#include "online/documentservice.h"
 #include "online/documenttexts.h"
 #include "online/webaddress.h"
 
@@ -71,6 +73,24 @@ private Q_SLOTS:
         QCOMPARE(texts.head, head);
         QCOMPARE(texts.body, body);
         QCOMPARE(texts.link, link);
+    }
+
+    void emptyAddressesAreTheConfiguredOnes()
+    {
+        const DocumentService configured = WithConfiguredAddresses({});
+        QCOMPARE(configured.host, Text(Config::documentHost));
+        QCOMPARE(configured.origin, Text(Config::documentOrigin));
+        QCOMPARE(configured.announcementPage, Text(Config::announcementPage));
+        QCOMPARE(configured.updatePage, Text(Config::updatePage));
+        QVERIFY(configured.announcementPage.startsWith(configured.origin + "/doc/"));
+
+        DocumentService own;
+        own.origin = "http://127.0.0.1:9";
+        own.updatePage = "http://127.0.0.1:9/doc/u";
+        const DocumentService mixed = WithConfiguredAddresses(own);
+        QCOMPARE(mixed.origin, own.origin);
+        QCOMPARE(mixed.updatePage, own.updatePage);
+        QCOMPARE(mixed.host, Text(Config::documentHost));
     }
 
     void webAddresses_data()
