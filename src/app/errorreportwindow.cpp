@@ -2,6 +2,7 @@
 
 #include "app/programstate.h"
 #include "app/windowservices.h"
+#include "settings/achievements.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,15 @@ Text FirstNetworkErrorText() { return ErrorText("本错误信息已经封存并�
 
 Text SecondNetworkErrorText() { return ErrorText("本错误信息已经封存并保存至至txt文件中，可再次查看或发给Quennick"); }
 
-void OpenErrorReport(WindowServices &services, ProgramState &state, const Text &report)
+void OpenErrorReport(WindowServices &services, ProgramState &state, const Text &report, bool recordsAchievement)
 {
     state.pendingErrorReport = report;
-    ErrorReportWindow window(services, state);
-    services.OpenModal(window);
+    {
+        ErrorReportWindow window(services, state);
+        services.OpenModal(window);
+    }
+    if (recordsAchievement)
+        RecordAchievement(services.ProgramDirectory(), Ansi("第一次笨蛋Bug"));
 }
 
 ErrorReportWindow::ErrorReportWindow(WindowServices &services, ProgramState &state, QWidget *parent)

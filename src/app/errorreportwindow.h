@@ -11,7 +11,9 @@ Text FirstNetworkErrorText();
 Text SecondNetworkErrorText();
 
 // Stores the report as the pending one and shows it in ErrorReportWindow; returns once that has been closed.
-void OpenErrorReport(WindowServices &services, ProgramState &state, const Text &report);
+// Then records the achievement "第一次笨蛋Bug", unless the caller asks it not to.
+void OpenErrorReport(WindowServices &services, ProgramState &state, const Text &report,
+                     bool recordsAchievement = true);
 
 // Shows the pending report and saves it to the desktop, so the user can look at it again or send it on.
 class ErrorReportWindow : public ProgramWindow {

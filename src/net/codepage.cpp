@@ -98,10 +98,33 @@ bool CharsetToAnsi(const QByteArray &bytes, const Text &charset, Text &text)
     return true;
 }
 
+namespace {
+
+bool IsAscii(const char *data, qsizetype size)
+{
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    return any < 0x80;
+}
+
+bool IsAscii(const QString &string)
+{
+    char16_t any = 0;
+    for (const QChar c : string)
+        any |= c.unicode();
+    return any < 0x80;
+}
+
+} // namespace
+
 QString DecodeCodePage936(const Text &text)
 {
+    // The code page's single bytes are ASCII; most texts of the program's network side are nothing else.
+    if (IsAscii(text.constData(), text.size()))
+        return QString::fromLatin1(text);
     UConverter *converter = Converter936();
-    if (text.isEmpty() || converter == nullptr)
+    if (converter == nullptr)
         return {};
     QString result(text.size(), Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
@@ -117,8 +140,10 @@ QString DecodeCodePage936(const Text &text)
 
 Text EncodeCodePage936(const QString &string)
 {
+    if (IsAscii(string))
+        return string.toLatin1();
     UConverter *converter = Converter936();
-    if (string.isEmpty() || converter == nullptr)
+    if (converter == nullptr)
         return {};
     Text result(string.size() * 2, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;

@@ -18,13 +18,6 @@ Text JoinText(const QList<Text> &pieces, const Text &separator)
     return joined;
 }
 
-Text CapitalizeFirst(Text piece)
-{
-    if (!piece.isEmpty())
-        piece.replace(0, 1, UpperAscii(piece.left(1)));
-    return piece;
-}
-
 // Trimmed, with a space after a final ";" so that splitting at "; " leaves no empty item behind.
 Text CookieListForm(const Text &list)
 {
@@ -38,26 +31,39 @@ Text CookieListForm(const Text &list)
 
 Text NormalizeHeaderNames(const Text &block)
 {
-    QList<Text> lines;
-    for (const Text &line : SplitText(block, lineBreak)) {
-        const int colon = FindText(line, ":");
-        if (colon == 0)
-            continue;
-        const Text name = line.left(colon - 1);
-        Text newName;
-        if (FindText(name, "-") == 0) {
-            newName = CapitalizeFirst(name);
-        } else {
-            QList<Text> pieces = SplitText(name, "-");
-            for (Text &piece : pieces)
-                piece = CapitalizeFirst(piece);
-            newName = JoinText(pieces, "-");
+    // The lines are those that splitting at CR LF gives; they are copied one after the other into one buffer.
+    Text result;
+    result.reserve(block.size());
+    const int size = static_cast<int>(block.size());
+    int start = 1;
+    while (start <= size) {
+        const int lineBreakAt = FindText(block, lineBreak, start);
+        const int end = lineBreakAt == 0 ? size + 1 : lineBreakAt;
+        const int colon = FindText(block, ":", start);
+        if (colon != 0 && colon < end) {
+            if (!result.isEmpty())
+                result += lineBreak;
+            const qsizetype lineAt = result.size();
+            result.append(block.constData() + start - 1, end - start);
+            // The name before the colon, split at "-": the first character of every piece is upper-cased.
+            // Upper-casing keeps lengths, so the line is rewritten in place; a piece that starts with a two-byte
+            // character or is empty stays as it is.
+            char *name = result.data() + lineAt;
+            bool pieceStart = true;
+            for (int i = 0; i < colon - start; ++i) {
+                const char c = name[i];
+                if (pieceStart && c >= 'a' && c <= 'z')
+                    name[i] = static_cast<char>(c - 'a' + 'A');
+                pieceStart = c == '-';
+                if (IsLeadByte(c))
+                    ++i;
+            }
         }
-        // Upper-casing keeps lengths, so the rest of the line follows the new name; a final "-" that the
-        // split dropped comes back with it.
-        lines.append(newName + line.mid(newName.size()));
+        if (lineBreakAt == 0)
+            break;
+        start = end + static_cast<int>(lineBreak.size());
     }
-    return JoinText(lines, lineBreak);
+    return result;
 }
 
 Text GetHeaderValue(const Text &block, const Text &name)

@@ -48,27 +48,30 @@ Text Failure(int number)
     return {};
 }
 
-Text CertificateFailure() { return Ansi("忽略错误/证书错误  失败！"); }
+Text CertificateFailure()
+{
+    return Ansi("忽略错误/证书错误  失败！");
+}
 
 bool ContainsIgnoringCase(const Text &text, const Text &probe)
 {
-    return FindText(UpperAscii(text), UpperAscii(probe)) != 0;
+    return FindTextIgnoringCase(text, probe) != 0;
 }
 
 // Removes every occurrence of marker (ASCII letters compared without case when ignoreCase), never starting on
 // the second byte of a two-byte character.
 Text RemoveAll(Text text, const Text &marker, bool ignoreCase)
 {
-    const Text wanted = ignoreCase ? UpperAscii(marker) : marker;
-    for (int p = FindText(ignoreCase ? UpperAscii(text) : text, wanted); p != 0;
-         p = FindText(ignoreCase ? UpperAscii(text) : text, wanted, p))
+    const auto find = [&](int from) {
+        return ignoreCase ? FindTextIgnoringCase(text, marker, from) : FindText(text, marker, from);
+    };
+    for (int p = find(1); p != 0; p = find(p))
         text.remove(p - 1, marker.size());
     return text;
 }
 
 struct CurlDeleter {
     void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
-    void operator()(CURLU *url) const { curl_url_cleanup(url); }
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 
@@ -101,11 +104,15 @@ size_t OnBody(char *data, size_t size, size_t count, void *user)
 size_t OnHeaderLine(char *data, size_t size, size_t count, void *user)
 {
     auto *exchange = static_cast<Exchange *>(user);
-    const QByteArray line(data, static_cast<qsizetype>(size * count));
+    QByteArrayView line(data, static_cast<qsizetype>(size * count));
     if (line.startsWith("HTTP/"))
         exchange->head.clear();
+    // Every line of the block ends with CR LF, also when the server ended it with a bare line feed.
+    if (line.endsWith('\n'))
+        line.chop(line.endsWith("\r\n") ? 2 : 1);
     exchange->head += line;
-    if (line == "\r\n" || line == "\n") {
+    exchange->head += lineBreak;
+    if (line.isEmpty()) {
         // Interim 1xx heads are followed by the real one.
         const bool interim = exchange->head.size() > 9 && exchange->head.at(9) == '1';
         if (!interim) {
@@ -123,10 +130,13 @@ CURLcode TrustExtraCa(CURL *, void *sslContext, void *caFile)
     return X509_STORE_load_locations(store, file.constData(), nullptr) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
-// The failure number of an exchange that libcurl ended with code: 713 when the final response's head had arrived
-// and its body broke, 712 when the request went out but no head came back, 711 when no exchange was started.
+// The failure number of an exchange that libcurl ended with code: 701 for an address it could not read, 713 when
+// the final response's head had arrived and its body broke, 712 when the request went out but no head came back,
+// 711 when no exchange was started.
 int FailureOf(CURLcode code, const Exchange &exchange)
 {
+    if (code == CURLE_URL_MALFORMAT)
+        return 701;
     long redirects = 0;
     curl_easy_getinfo(exchange.easy, CURLINFO_REDIRECT_COUNT, &redirects);
     // A redirect that cannot be followed (too many, or to another scheme) leaves no response to give back.
@@ -161,12 +171,12 @@ int FailureOf(CURLcode code, const Exchange &exchange)
 }
 
 // The block's lines as libcurl takes them, followed by the lines that keep libcurl from adding headers of its
-// own: a line without a value tells it to leave that header out.
-curl_slist *HeaderList(const Text &block)
+// own: a line without a value tells it to leave that header out (a line of the block with that name still goes).
+curl_slist *HeaderList(const Text &block, bool postsBody)
 {
     curl_slist *list = nullptr;
-    const auto append = [&list](const Text &line) {
-        curl_slist *longer = curl_slist_append(list, line.constData());
+    const auto append = [&list](const char *line) {
+        curl_slist *longer = curl_slist_append(list, line);
         if (longer == nullptr) {
             curl_slist_free_all(list);
             list = nullptr;
@@ -175,22 +185,27 @@ curl_slist *HeaderList(const Text &block)
         list = longer;
         return true;
     };
-    for (const Text &line : SplitText(block, lineBreak)) {
+    QByteArray line;
+    const int size = static_cast<int>(block.size());
+    for (int start = 1; start <= size;) {
+        const int lineBreakAt = FindText(block, lineBreak, start);
+        const int end = lineBreakAt == 0 ? size + 1 : lineBreakAt;
+        line.truncate(0);
+        line.append(block.constData() + start - 1, end - start);
+        start = end + 2;
         if (line.isEmpty())
             continue;
         const int colon = FindText(line, ":");
         // "Name:" alone would ask libcurl to drop a header; "Name;" sends it with an empty value.
-        if (colon != 0 && TrimText(line.mid(colon)).isEmpty()) {
-            if (!append(line.left(colon - 1) + ';'))
-                return nullptr;
-        } else if (!append(line)) {
-            return nullptr;
+        if (colon != 0 && (colon == line.size() || TrimText(line.mid(colon)).isEmpty())) {
+            line.truncate(colon - 1);
+            line += ';';
         }
-    }
-    for (const char *own : {"Expect:", "Accept:", "Content-Type:"}) {
-        if (!append(own))
+        if (!append(line.constData()))
             return nullptr;
     }
+    if (!append("Accept:") || (postsBody && (!append("Expect:") || !append("Content-Type:"))))
+        return nullptr;
     return list;
 }
 
@@ -208,7 +223,10 @@ Text MethodVerb(int method)
     return Text(method >= 0 && method < 8 ? verbs[method] : "GET");
 }
 
-int TimeoutMilliseconds(int timeoutSeconds) { return timeoutSeconds > 0 ? timeoutSeconds * 1000 : 30000; }
+int TimeoutMilliseconds(int timeoutSeconds)
+{
+    return timeoutSeconds > 0 ? timeoutSeconds * 1000 : 30000;
+}
 
 Text StatusTextOf(const Text &responseHeaders)
 {
@@ -218,7 +236,10 @@ Text StatusTextOf(const Text &responseHeaders)
 
 Text BuildRequestHeaderBlock(const WebFetchRequest &request)
 {
-    Text h = request.extraHeaders.isEmpty() ? Text() : request.extraHeaders + lineBreak;
+    Text h;
+    h.reserve(request.extraHeaders.size() + request.cookies.size() + 512);
+    if (!request.extraHeaders.isEmpty())
+        h += request.extraHeaders + lineBreak;
     if (request.addDefaultHeaders) {
         struct DefaultLine {
             const char *probe;
@@ -271,24 +292,17 @@ Text WebFetch(WebFetchRequest &request)
         return Text();
     };
 
-    // Address: http and https only; no path means "/", the query stays with the path and the port follows the
-    // scheme unless the address names one.
-    // libcurl is lenient where the address must be exact: "http:/a" and "http:///a" would reach a host "a".
+    // Address: http and https only, with a host. libcurl reads the rest when the exchange starts (an address it
+    // cannot parse ends there with the same failure): no path means "/", the query stays with the path and the
+    // port follows the scheme unless the address names one. libcurl is lenient where the address must be exact:
+    // "http:/a" and "http:///a" would reach a host "a", so the host part is required here.
     const QByteArray urlBytes = AnsiToQString(request.url).toUtf8();
-    const qsizetype authority = urlBytes.indexOf("://") + 3;
-    if (authority < 4 || authority >= urlBytes.size() || QByteArray("/?#").contains(urlBytes.at(authority)))
+    const qsizetype schemeEnd = urlBytes.indexOf("://");
+    const QByteArray scheme = urlBytes.left(schemeEnd).toLower();
+    const qsizetype authority = schemeEnd + 3;
+    if (schemeEnd < 0 || (scheme != "http" && scheme != "https") || authority >= urlBytes.size() ||
+        QByteArray("/?#").contains(urlBytes.at(authority)))
         return fail(Failure(701));
-    std::unique_ptr<CURLU, CurlDeleter> address(curl_url());
-    if (!address || curl_url_set(address.get(), CURLUPART_URL, urlBytes.constData(), 0) != CURLUE_OK)
-        return fail(Failure(701));
-    {
-        char *scheme = nullptr;
-        const bool parsed = curl_url_get(address.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK;
-        const QByteArray schemeName(parsed ? scheme : "");
-        curl_free(scheme);
-        if (schemeName != "http" && schemeName != "https")
-            return fail(Failure(701));
-    }
 
     // Session: an empty proxy text is a direct connection, whatever the environment says.
     if (!Set(e, CURLOPT_PROXY, request.proxy.constData()))
@@ -300,21 +314,22 @@ Text WebFetch(WebFetchRequest &request)
         return fail(Failure(705));
 
     // Connection: a fresh one that is closed afterwards, HTTP/1.1 only, nothing carried between calls.
-    if (!Set(e, CURLOPT_CURLU, address.get()) || !Set(e, CURLOPT_PROTOCOLS_STR, "http,https") ||
-        !Set(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) || !Set(e, CURLOPT_FRESH_CONNECT, 1L) ||
-        !Set(e, CURLOPT_FORBID_REUSE, 1L) || !Set(e, CURLOPT_NOSIGNAL, 1L) ||
-        !Set(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L))
+    // (A new handle has no connections of its own to reuse.)
+    if (!Set(e, CURLOPT_URL, urlBytes.constData()) || !Set(e, CURLOPT_PROTOCOLS_STR, "http,https") ||
+        !Set(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) || !Set(e, CURLOPT_FORBID_REUSE, 1L) ||
+        !Set(e, CURLOPT_NOSIGNAL, 1L) || (!request.proxy.isEmpty() && !Set(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)))
         return fail(Failure(703));
 
     const Text verb = MethodVerb(request.method);
     const QByteArray body = request.bodyBytes.isEmpty() ? request.bodyText : request.bodyBytes;
+    // A body goes out with its Content-Length; POST and PUT say so even when it is empty.
+    const bool postsBody = verb != "HEAD" && (!body.isEmpty() || verb == "POST" || verb == "PUT");
     {
         bool requestSet = Set(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
         if (verb == "HEAD") {
             requestSet = requestSet && Set(e, CURLOPT_NOBODY, 1L);
         } else if (verb != "GET" || !body.isEmpty()) {
-            // A body goes out with its Content-Length; POST and PUT say so even when it is empty.
-            if (!body.isEmpty() || verb == "POST" || verb == "PUT")
+            if (postsBody)
                 requestSet = requestSet && Set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
                              Set(e, CURLOPT_POSTFIELDS, body.constData());
             if (verb != "POST")
@@ -340,18 +355,20 @@ Text WebFetch(WebFetchRequest &request)
     // Certificates and host names are always verified; an extra CA file only widens what is trusted.
     const QByteArray caFile = request.extraCaFile.toLocal8Bit();
     if (!Set(e, CURLOPT_SSL_VERIFYPEER, 1L) || !Set(e, CURLOPT_SSL_VERIFYHOST, 2L) ||
-        (!caFile.isEmpty() && (!Set(e, CURLOPT_SSL_CTX_FUNCTION, &TrustExtraCa) ||
-                               !Set(e, CURLOPT_SSL_CTX_DATA, &caFile))))
+        (!caFile.isEmpty() &&
+         (!Set(e, CURLOPT_SSL_CTX_FUNCTION, &TrustExtraCa) || !Set(e, CURLOPT_SSL_CTX_DATA, &caFile))))
         return fail(CertificateFailure());
 
     // No cookie engine is switched on, so the only cookies sent are the caller's and none are kept.
 
+    // Redirects stay on http and https, and a secure exchange is never redirected to plain http.
     if (!Set(e, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L) ||
-        !Set(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") || !Set(e, CURLOPT_MAXREDIRS, 10L))
+        !Set(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https") ||
+        !Set(e, CURLOPT_MAXREDIRS, 10L))
         return fail(Failure(709));
 
     const Text headerBlock = BuildRequestHeaderBlock(request);
-    std::unique_ptr<curl_slist, CurlDeleter> headers(HeaderList(headerBlock));
+    std::unique_ptr<curl_slist, CurlDeleter> headers(HeaderList(headerBlock, postsBody));
     if (!headers || !Set(e, CURLOPT_HTTPHEADER, headers.get()))
         return fail(Failure(710));
 
@@ -377,12 +394,13 @@ Text WebFetch(WebFetchRequest &request)
     request.responseHeaders = head;
     request.statusText = StatusTextOf(head);
     for (const Text &line : SplitText(head, lineBreak)) {
-        if (TextBeforeMarker(line, ": ") == "Set-Cookie") {
-            const Text item = FindText(line, ";") != 0 ? TextBetween(line, "Set-Cookie:", ";")
-                                                       : RemoveAll(line, "Set-Cookie:", true);
+        // The name before the first ": " is exactly "Set-Cookie".
+        if (line.startsWith("Set-Cookie") && FindText(line, ": ") == 11) {
+            const Text item =
+                FindText(line, ";") != 0 ? TextBetween(line, "Set-Cookie:", ";") : RemoveAll(line, "Set-Cookie:", true);
             request.receivedCookies += TrimText(item) + "; ";
         }
-        if (UpperAscii(line.left(10)) == "LOCATION: ")
+        if (line.size() >= 10 && qstrnicmp(line.constData(), 10, "Location: ", 10) == 0)
             request.redirectLocation = line.mid(10);
         ProcessEvents(request);
     }

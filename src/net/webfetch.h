@@ -11,25 +11,25 @@
 // The parameters of one WebFetch call, in the order the program has always used. Fields marked "in and out" or
 // "out" are written by the call as its steps say; an output the caller does not look at is simply dropped.
 struct WebFetchRequest {
-    Text url{};                      // absolute http or https address
-    int method = 0;                // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
-    Text bodyText{};                 // request body as text, sent without terminator
-    Text cookies{};                  // in and out: "name=value; ..." to send; replaced by the merged list
-    Text receivedCookies{};          // in and out: the response's Set-Cookie items are appended
-    Text extraHeaders{};             // "Name: value" lines separated by CR LF
-    Text responseHeaders{};          // out: status line and header lines of the final response, CR LF separated
-    bool noRedirect = false;       // true: redirects are not followed
-    Text userName{};                 // basic credentials for the server, used only with password
+    Text url{};              // absolute http or https address
+    int method = 0;          // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; else GET
+    Text bodyText{};         // request body as text, sent without terminator
+    Text cookies{};          // in and out: "name=value; ..." to send; replaced by the merged list
+    Text receivedCookies{};  // in and out: the response's Set-Cookie items are appended
+    Text extraHeaders{};     // "Name: value" lines separated by CR LF
+    Text responseHeaders{};  // out: status line and header lines of the final response, CR LF separated
+    bool noRedirect = false; // true: redirects are not followed
+    Text userName{};         // basic credentials for the server, used only with password
     Text password{};
-    Text proxy{};                    // empty: a direct connection (proxy environment variables are ignored too)
-    Text proxyUser{};                // basic credentials for the proxy, used only with proxyPassword
+    Text proxy{};     // empty: a direct connection (proxy environment variables are ignored too)
+    Text proxyUser{}; // basic credentials for the proxy, used only with proxyPassword
     Text proxyPassword{};
-    int timeoutSeconds = 0;        // connect phase and each idle stretch of the exchange; 0 or less: 30 seconds
+    int timeoutSeconds = 0;          // connect phase and each idle stretch of the exchange; 0 or less: 30 seconds
     Text redirectLocation{};         // out: written only when a response line begins with "Location: "
     Text statusText{};               // out: status code and reason phrase, or a failure text
     QByteArray responseBytes{};      // out: the response body exactly as received
-    bool mergeCookies = true;      // merge cookies into receivedCookies after the response
-    bool addDefaultHeaders = true; // append the browser-like default lines the block lacks
+    bool mergeCookies = true;        // merge cookies into receivedCookies after the response
+    bool addDefaultHeaders = true;   // append the browser-like default lines the block lacks
     QByteArray bodyBytes{};          // request body as bytes; sent instead of bodyText when not empty
     bool normalizeHeaderCase = true; // rewrite the block with capitalised header names
 

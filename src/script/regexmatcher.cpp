@@ -8,10 +8,10 @@ namespace {
 
 // The web request compiles the same charset pattern on every call; a few compiled expressions per thread
 // spare that work. QRegularExpression is implicitly shared, so handing out copies is cheap.
-QRegularExpression CompiledExpression(const QString &pattern, QRegularExpression::PatternOptions options)
+QRegularExpression CompiledExpression(const Text &pattern, QRegularExpression::PatternOptions options)
 {
     struct Entry {
-        QString pattern;
+        Text pattern;
         QRegularExpression::PatternOptions options;
         QRegularExpression regex;
     };
@@ -24,7 +24,7 @@ QRegularExpression CompiledExpression(const QString &pattern, QRegularExpression
             return cache.first().regex;
         }
     }
-    QRegularExpression regex(pattern, options);
+    QRegularExpression regex(AnsiToQString(pattern), options);
     if (regex.isValid())
         regex.optimize();
     cache.prepend({pattern, options, regex});
@@ -67,7 +67,8 @@ QString ExpandReplacement(const QString &replacement, const QRegularExpressionMa
             int group = next.digitValue();
             qsizetype used = 1;
             // Two digits when they name an existing group, as the script engines read it.
-            if (i + 2 < replacement.size() && replacement.at(i + 2).unicode() < 128 && replacement.at(i + 2).isDigit()) {
+            if (i + 2 < replacement.size() && replacement.at(i + 2).unicode() < 128 &&
+                replacement.at(i + 2).isDigit()) {
                 const int twoDigits = group * 10 + replacement.at(i + 2).digitValue();
                 if (twoDigits >= 1 && twoDigits <= groupCount) {
                     group = twoDigits;
@@ -89,10 +90,39 @@ QString ExpandReplacement(const QString &replacement, const QRegularExpressionMa
 
 } // namespace
 
+RegexMatcher::RegexMatcher(const RegexMatcher &other)
+{
+    *this = other;
+}
+
+RegexMatcher &RegexMatcher::operator=(const RegexMatcher &other)
+{
+    if (this != &other) {
+        other.FindAllMatches();
+        hasRegex = other.hasRegex;
+        executed = other.executed;
+        pattern = other.pattern;
+        regex = other.regex;
+        matches = other.matches;
+        pending = QRegularExpressionMatchIterator();
+        subject = other.subject;
+        subjectText = other.subjectText;
+    }
+    return *this;
+}
+
+bool RegexMatcher::HasMatch(qsizetype index) const
+{
+    while (matches.size() < index && pending.hasNext())
+        matches.append(pending.next());
+    return index >= 1 && index <= matches.size();
+}
+
 bool RegexMatcher::Execute(const Text &newPattern, const Text &newSubject, bool caseSensitive, bool multiline,
                            bool global, bool quoteMarker)
 {
     matches.clear();
+    pending = QRegularExpressionMatchIterator();
     executed = false;
     hasRegex = true;
     pattern = quoteMarker ? QuoteMarkersReplaced(newPattern) : newPattern;
@@ -102,17 +132,17 @@ bool RegexMatcher::Execute(const Text &newPattern, const Text &newSubject, bool 
         options |= QRegularExpression::CaseInsensitiveOption;
     if (multiline)
         options |= QRegularExpression::MultilineOption;
-    regex = CompiledExpression(AnsiToQString(pattern), options);
+    regex = CompiledExpression(pattern, options);
     subjectText = newSubject;
     subject = AnsiToQString(newSubject);
+    // The subject comes out of the code page converter, which yields only well-formed UTF-16.
+    constexpr auto subjectChecked = QRegularExpression::DontCheckSubjectStringMatchOption;
     if (!regex.isValid())
         return false;
     if (global) {
-        QRegularExpressionMatchIterator it = regex.globalMatch(subject);
-        while (it.hasNext())
-            matches.append(it.next());
+        pending = regex.globalMatch(subject, 0, QRegularExpression::NormalMatch, subjectChecked);
     } else {
-        QRegularExpressionMatch match = regex.match(subject);
+        QRegularExpressionMatch match = regex.match(subject, 0, QRegularExpression::NormalMatch, subjectChecked);
         if (match.hasMatch())
             matches.append(match);
     }
@@ -120,7 +150,10 @@ bool RegexMatcher::Execute(const Text &newPattern, const Text &newSubject, bool 
     return true;
 }
 
-Text RegexMatcher::GetPattern() const { return hasRegex ? pattern : Text(); }
+Text RegexMatcher::GetPattern() const
+{
+    return hasRegex ? pattern : Text();
+}
 
 Text RegexMatcher::Replace(const Text &replacement) const
 {
@@ -128,6 +161,7 @@ Text RegexMatcher::Replace(const Text &replacement) const
         return {};
     const QString with = AnsiToQString(replacement);
     const int groupCount = regex.captureCount();
+    FindAllMatches();
     QString out;
     qsizetype copied = 0;
     for (const QRegularExpressionMatch &match : matches) {
@@ -139,11 +173,15 @@ Text RegexMatcher::Replace(const Text &replacement) const
     return QStringToAnsi(out);
 }
 
-int RegexMatcher::MatchCount() const { return static_cast<int>(matches.size()); }
+int RegexMatcher::MatchCount() const
+{
+    FindAllMatches();
+    return static_cast<int>(matches.size());
+}
 
 Text RegexMatcher::MatchText(int index, int *position) const
 {
-    if (index < 1 || index > matches.size()) {
+    if (!HasMatch(index)) {
         if (position != nullptr)
             *position = -2;
         return {};
@@ -156,7 +194,7 @@ Text RegexMatcher::MatchText(int index, int *position) const
 
 Text RegexMatcher::SubMatchText(int match, int group, int *position) const
 {
-    if (match < 1 || match > matches.size() || group < 1 || group > regex.captureCount()) {
+    if (!HasMatch(match) || group < 1 || group > regex.captureCount()) {
         if (position != nullptr)
             *position = -2;
         return {};
@@ -167,11 +205,14 @@ Text RegexMatcher::SubMatchText(int match, int group, int *position) const
     return QStringToAnsi(found);
 }
 
-int RegexMatcher::SubMatchCount() const { return matches.isEmpty() ? 0 : regex.captureCount(); }
+int RegexMatcher::SubMatchCount() const
+{
+    return HasMatch(1) ? regex.captureCount() : 0;
+}
 
 int RegexMatcher::FirstIndex(int index) const
 {
-    if (index < 1 || index > matches.size())
+    if (!HasMatch(index))
         return -1;
     return static_cast<int>(matches.at(index - 1).capturedStart(0));
 }

@@ -7,6 +7,8 @@
 #include <QRegularExpressionMatch>
 #include <QString>
 
+#include <limits>
+
 // One regular expression run over one subject, then read out: match count, match and group texts (one-based),
 // their byte positions in the subject, and the subject with its matches replaced. Each Execute replaces the
 // previous result. The pattern language is that of the script component the program was written against:
@@ -14,6 +16,13 @@
 // expression and the match results.
 class RegexMatcher {
 public:
+    RegexMatcher() = default;
+    // A copy takes every match of the run at once, so that the two never share a half-walked search.
+    RegexMatcher(const RegexMatcher &other);
+    RegexMatcher &operator=(const RegexMatcher &other);
+    RegexMatcher(RegexMatcher &&) = default;
+    RegexMatcher &operator=(RegexMatcher &&) = default;
+
     // Runs pattern over subject. False only when the expression cannot be run (an invalid pattern); a run
     // without any match is true. quoteMarker: "#引号" in the pattern stands for a double quote.
     bool Execute(const Text &pattern, const Text &subject, bool caseSensitive = false, bool multiline = true,
@@ -38,12 +47,16 @@ public:
 
 private:
     int BytePosition(int matchIndex, const QString &found) const;
+    // Matches of a global run are found as far as they are asked for: the web request reads only the first.
+    bool HasMatch(qsizetype index) const;
+    void FindAllMatches() const { HasMatch(std::numeric_limits<qsizetype>::max()); }
 
     bool hasRegex = false;
     bool executed = false;
     Text pattern;
     QRegularExpression regex;
-    QList<QRegularExpressionMatch> matches;
-    QString subject;      // the subject as the component holds it, UTF-16
-    Text subjectText;     // the same subject in the program's bytes, for the position search
+    mutable QList<QRegularExpressionMatch> matches;
+    mutable QRegularExpressionMatchIterator pending;
+    QString subject;  // the subject as the component holds it, UTF-16
+    Text subjectText; // the same subject in the program's bytes, for the position search
 };

@@ -1,5 +1,6 @@
 #include "app/errorreportwindow.h"
 #include "app/programstate.h"
+#include "settings/achievements.h"
 #include "support/scriptedwindowservices.h"
 
 #include <QFile>
@@ -43,6 +44,28 @@ private Q_SLOTS:
         OpenErrorReport(services, state, SecondNetworkErrorText());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), SecondNetworkErrorText());
+    }
+
+    // "第一次笨蛋Bug" is earned once the report has been closed, unless the caller says otherwise.
+    void recordsTheFirstBugOnceClosed_data()
+    {
+        QTest::addColumn<bool>("recordsAchievement");
+        QTest::newRow("records") << true;
+        QTest::newRow("records nothing") << false;
+    }
+    void recordsTheFirstBugOnceClosed()
+    {
+        QFETCH(bool, recordsAchievement);
+        QTemporaryDir program;
+        ScriptedWindowServices services;
+        services.programDirectory = program.path();
+        ProgramState state;
+        Text whileOpen = "unread";
+        services.onModal = [&](ProgramWindow &) { whileOpen = ReadAchievement(program.path(), Ansi("第一次笨蛋Bug")); };
+        OpenErrorReport(services, state, SecondNetworkErrorText(), recordsAchievement);
+        QCOMPARE(whileOpen, Text());
+        QCOMPARE(ReadAchievement(program.path(), Ansi("第一次笨蛋Bug")), recordsAchievement ? Ansi("真") : Text());
+        QCOMPARE(QFile::exists(program.filePath(QStringLiteral("配置文件.ini"))), recordsAchievement);
     }
 
     void unwritableDesktopStillShowsTheReport_data()

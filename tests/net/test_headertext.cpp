@@ -38,8 +38,8 @@ private Q_SLOTS:
         QTest::newRow("no space") << Text("Connection:keep-alive") << Text("Connection") << Text();
         QTest::newRow("absent") << Text("Host: h") << Text("Connection") << Text();
         // The first line that starts with the name is taken, even a longer name.
-        QTest::newRow("longer name first") << Text("Connection-Extra: 1\r\nConnection: close") << Text("Connection")
-                                           << Text();
+        QTest::newRow("longer name first")
+            << Text("Connection-Extra: 1\r\nConnection: close") << Text("Connection") << Text();
     }
     void headerValue()
     {
@@ -59,10 +59,10 @@ private Q_SLOTS:
         QTest::newRow("deleted") << Text("a=1") << Text("a=deleted") << Text() << Text("a=deleted");
         QTest::newRow("first sent of a name") << Text("a=1; a=2") << Text() << Text("a=1") << Text();
         QTest::newRow("trailing semicolons") << Text("a=1;") << Text(" c=3; ") << Text("c=3; a=1") << Text("c=3; ");
-        QTest::newRow("exact repeats dropped") << Text("x=1") << Text("y=2; y=2") << Text("y=2; x=1")
-                                               << Text("y=2; y=2");
-        QTest::newRow("different values kept") << Text("x=1") << Text("y=2; y=3") << Text("y=2; y=3; x=1")
-                                               << Text("y=2; y=3");
+        QTest::newRow("exact repeats dropped")
+            << Text("x=1") << Text("y=2; y=2") << Text("y=2; x=1") << Text("y=2; y=2");
+        QTest::newRow("different values kept")
+            << Text("x=1") << Text("y=2; y=3") << Text("y=2; y=3; x=1") << Text("y=2; y=3");
         QTest::newRow("names trimmed") << Text("a =1") << Text("a=2") << Text("a=2") << Text("a=2");
         QTest::newRow("both empty") << Text() << Text() << Text() << Text();
     }

@@ -44,10 +44,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("method");
         QTest::addColumn<QByteArray>("verb");
-        const QList<QPair<int, QByteArray>> table = {{0, "GET"},    {1, "POST"},  {2, "HEAD"},
-                                                     {3, "PUT"},    {4, "OPTIONS"}, {5, "DELETE"},
-                                                     {6, "TRACE"},  {7, "CONNECT"}, {8, "GET"},
-                                                     {-1, "GET"}};
+        const QList<QPair<int, QByteArray>> table = {{0, "GET"},     {1, "POST"},   {2, "HEAD"},  {3, "PUT"},
+                                                     {4, "OPTIONS"}, {5, "DELETE"}, {6, "TRACE"}, {7, "CONNECT"},
+                                                     {8, "GET"},     {-1, "GET"}};
         for (const auto &[method, verb] : table)
             QTest::addRow("%d", method) << method << verb;
     }
@@ -71,8 +70,8 @@ private Q_SLOTS:
         LoopbackHttpServer server;
         // A body beyond a kilobyte goes out at once: no "Expect: 100-continue" pause, no line of the library's own.
         const QByteArray big(3000, 'b');
-        WebFetchRequest request{.url = server.url("/p"), .method = 1, .bodyText = "ignored", .addDefaultHeaders = false,
-                                .bodyBytes = big};
+        WebFetchRequest request{
+            .url = server.url("/p"), .method = 1, .bodyText = "ignored", .addDefaultHeaders = false, .bodyBytes = big};
         WebFetch(request);
         QCOMPARE(server.lastRequest().body, big);
         QCOMPARE(SentLines(server.lastRequest()), QList<QByteArray>{"Content-Length: 3000"});
@@ -81,6 +80,13 @@ private Q_SLOTS:
         WebFetch(text);
         QCOMPARE(server.lastRequest().method, QByteArray("PUT"));
         QCOMPARE(server.lastRequest().body, Ansi("中文=1"));
+
+        // A GET may carry a body too; it gets no form type of the library's own.
+        WebFetchRequest get{.url = server.url("/p"), .bodyText = "q=1", .addDefaultHeaders = false};
+        WebFetch(get);
+        QCOMPARE(server.lastRequest().method, QByteArray("GET"));
+        QCOMPARE(server.lastRequest().body, QByteArray("q=1"));
+        QCOMPARE(SentLines(server.lastRequest()), QList<QByteArray>{"Content-Length: 3"});
     }
 
     void timeouts_data()
@@ -113,8 +119,7 @@ private Q_SLOTS:
         for (const bool tls : {false, true}) {
             LoopbackHttpServer server(tls ? testCa.serverCertificate() : QString(),
                                       tls ? testCa.serverKey() : QString());
-            WebFetchRequest request{.url = server.url(path), .timeoutSeconds = 10,
-                                    .extraCaFile = testCa.caFile()};
+            WebFetchRequest request{.url = server.url(path), .timeoutSeconds = 10, .extraCaFile = testCa.caFile()};
             WebFetch(request);
             QCOMPARE(request.statusText, Text("404 Not Found"));
             QCOMPARE(server.lastRequest().target, target);
@@ -129,6 +134,7 @@ private Q_SLOTS:
         QTest::newRow("ftp") << Text("ftp://127.0.0.1/a");
         QTest::newRow("no host") << Text("http:///a");
         QTest::newRow("one slash") << Text("http:/a");
+        QTest::newRow("space in host") << Text("http://a b/");
     }
     void badAddresses()
     {
@@ -146,19 +152,21 @@ private Q_SLOTS:
         LoopbackHttpServer proxy;
         proxy.setHandler([](const LoopbackHttpServer::Request &) { return Page({}, "via proxy"); });
         const Text proxyAddress = "127.0.0.1:" + QByteArray::number(proxy.port());
-        WebFetchRequest plain{.url = "http://kelvaro.test/a?b=1", .proxy = proxyAddress, .proxyUser = "pu",
-                              .proxyPassword = "pp", .timeoutSeconds = 10};
+        WebFetchRequest plain{.url = "http://kelvaro.test/a?b=1",
+                              .proxy = proxyAddress,
+                              .proxyUser = "pu",
+                              .proxyPassword = "pp",
+                              .timeoutSeconds = 10};
         QCOMPARE(WebFetch(plain), Text("via proxy"));
         QCOMPARE(proxy.lastRequest().target, QByteArray("http://kelvaro.test/a?b=1"));
         QCOMPARE(proxy.lastRequest().header("Host"), QByteArray("kelvaro.test"));
         QCOMPARE(proxy.lastRequest().header("Proxy-Authorization"), QByteArray("Basic cHU6cHA="));
 
         // An https address tunnels to port 443; the proxy refuses, so no exchange with the target begins.
-        proxy.setHandler([](const LoopbackHttpServer::Request &) {
-            return Response::Http("HTTP/1.1 403 Forbidden", {}, {});
-        });
-        WebFetchRequest secure{.url = "https://kelvaro.test/a?b=1", .proxy = proxyAddress, .proxyUser = "pu",
-                               .timeoutSeconds = 10};
+        proxy.setHandler(
+            [](const LoopbackHttpServer::Request &) { return Response::Http("HTTP/1.1 403 Forbidden", {}, {}); });
+        WebFetchRequest secure{
+            .url = "https://kelvaro.test/a?b=1", .proxy = proxyAddress, .proxyUser = "pu", .timeoutSeconds = 10};
         QCOMPARE(WebFetch(secure), Text());
         QCOMPARE(proxy.lastRequest().method, QByteArray("CONNECT"));
         QCOMPARE(proxy.lastRequest().target, QByteArray("kelvaro.test:443"));
@@ -198,17 +206,22 @@ private Q_SLOTS:
                                   << QList<QByteArray>{defaultUserAgent, defaultAccept, defaultEncoding,
                                                        defaultLanguage, noCache};
         QTest::newRow("form post") << 1 << Text() << Text() << true << true
-                                   << QList<QByteArray>{defaultUserAgent, defaultAccept, defaultEncoding,
-                                                        defaultLanguage, formType, noCache, "Content-Length: 0"};
-        QTest::newRow("own agent, any case") << 0 << Text("user-agent: X") << Text() << true << true
-                                             << QList<QByteArray>{"User-Agent: X", defaultAccept, defaultEncoding,
-                                                                  defaultLanguage, noCache};
+                                   << QList<QByteArray>{defaultUserAgent,   defaultAccept, defaultEncoding,
+                                                        defaultLanguage,    formType,      noCache,
+                                                        "Content-Length: 0"};
+        QTest::newRow("own agent, any case")
+            << 0 << Text("user-agent: X") << Text() << true << true
+            << QList<QByteArray>{"User-Agent: X", defaultAccept, defaultEncoding, defaultLanguage, noCache};
         QTest::newRow("own content type") << 1 << Text("content-type: application/json") << Text() << true << true
-                                          << QList<QByteArray>{"Content-Type: application/json", defaultUserAgent,
-                                                               defaultAccept, defaultEncoding, defaultLanguage,
-                                                               noCache, "Content-Length: 0"};
-        QTest::newRow("keep-alive removed") << 0 << Text("Connection: keep-alive\r\nX-A: 1") << Text() << false << true
-                                            << QList<QByteArray>{"X-A: 1"};
+                                          << QList<QByteArray>{"Content-Type: application/json",
+                                                               defaultUserAgent,
+                                                               defaultAccept,
+                                                               defaultEncoding,
+                                                               defaultLanguage,
+                                                               noCache,
+                                                               "Content-Length: 0"};
+        QTest::newRow("keep-alive removed")
+            << 0 << Text("Connection: keep-alive\r\nX-A: 1") << Text() << false << true << QList<QByteArray>{"X-A: 1"};
         QTest::newRow("keep-alive as last line stays")
             << 0 << Text("X-A: 1\r\nConnection: keep-alive") << Text() << false << true
             << QList<QByteArray>{"X-A: 1", "Connection: keep-alive"};
@@ -216,11 +229,11 @@ private Q_SLOTS:
                                     << QList<QByteArray>{"Connection: close", "X-A: 1"};
         QTest::newRow("cookie line added") << 0 << Text() << Text("a=1") << true << true
                                            << QList<QByteArray>{defaultUserAgent, defaultAccept, defaultEncoding,
-                                                                defaultLanguage, noCache, "Cookie: a=1"};
+                                                                defaultLanguage,  noCache,       "Cookie: a=1"};
         QTest::newRow("cookie text is a line") << 0 << Text("X-A: 1") << Text("cookie: a=1") << false << true
                                                << QList<QByteArray>{"X-A: 1", "cookie: a=1"};
-        QTest::newRow("own cookie line wins") << 0 << Text("Cookie: b=2") << Text("a=1") << false << true
-                                              << QList<QByteArray>{"Cookie: b=2"};
+        QTest::newRow("own cookie line wins")
+            << 0 << Text("Cookie: b=2") << Text("a=1") << false << true << QList<QByteArray>{"Cookie: b=2"};
         QTest::newRow("as given") << 0 << Text("x-lower: v\r\nnocolon") << Text() << false << false
                                   << QList<QByteArray>{"x-lower: v"};
         QTest::newRow("empty value") << 0 << Text("X-Empty:") << Text() << false << true
@@ -236,8 +249,12 @@ private Q_SLOTS:
         QFETCH(bool, normalize);
         QFETCH(QList<QByteArray>, sent);
         LoopbackHttpServer server;
-        WebFetchRequest request{.url = server.url("/h"), .method = method, .cookies = cookies,
-                                .extraHeaders = extraHeaders, .timeoutSeconds = 10, .addDefaultHeaders = addDefaults,
+        WebFetchRequest request{.url = server.url("/h"),
+                                .method = method,
+                                .cookies = cookies,
+                                .extraHeaders = extraHeaders,
+                                .timeoutSeconds = 10,
+                                .addDefaultHeaders = addDefaults,
                                 .normalizeHeaderCase = normalize};
         WebFetch(request);
         QCOMPARE(request.statusText, Text("404 Not Found"));
@@ -262,16 +279,28 @@ private Q_SLOTS:
             "Referer: " + page,
             "Accept-Language: zh-CN,zh;q=0.9",
         };
-        WebFetchRequest request{.url = server.url("/api/document/view/get"), .method = 1,
-                                .bodyText = "docId=a&b=c+d", .cookies = "sid=abc; t=1",
+        WebFetchRequest request{.url = server.url("/api/document/view/get"),
+                                .method = 1,
+                                .bodyText = "docId=a&b=c+d",
+                                .cookies = "sid=abc; t=1",
                                 .extraHeaders = nine.join("\r\n")};
         WebFetch(request);
         QCOMPARE(request.responseBytes, QByteArray("{\"data\":{}}"));
         const LoopbackHttpServer::Request sent = server.lastRequest();
         QVERIFY(sent.raw.startsWith("POST /api/document/view/get HTTP/1.1\r\n"));
         const QList<QByteArray> expected = {
-            nine[0], nine[2], nine[3], nine[4], nine[5], nine[6], nine[7], nine[8],
-            defaultEncoding, noCache, "Cookie: sid=abc; t=1", "Content-Length: 13",
+            nine[0],
+            nine[2],
+            nine[3],
+            nine[4],
+            nine[5],
+            nine[6],
+            nine[7],
+            nine[8],
+            defaultEncoding,
+            noCache,
+            "Cookie: sid=abc; t=1",
+            "Content-Length: 13",
         };
         QCOMPARE(sent.headerLines, expected);
         QCOMPARE(sent.body, QByteArray("docId=a&b=c+d"));
@@ -291,10 +320,10 @@ private Q_SLOTS:
                                 << Text("sid=abc; t=1; u=2");
         QTest::newRow("deleted") << QList<QByteArray>{"Set-Cookie: sid=deleted; Max-Age=0"} << Text("sid=old; u=2")
                                  << Text() << true << Text("u=2") << Text("u=2");
-        QTest::newRow("lower case ignored") << QList<QByteArray>{"set-cookie: x=1"} << Text() << Text() << true
-                                            << Text() << Text();
-        QTest::newRow("appended to given") << QList<QByteArray>{"Set-Cookie: t=1"} << Text() << Text("z=9; ") << true
-                                           << Text("z=9; t=1") << Text();
+        QTest::newRow("lower case ignored")
+            << QList<QByteArray>{"set-cookie: x=1"} << Text() << Text() << true << Text() << Text();
+        QTest::newRow("appended to given")
+            << QList<QByteArray>{"Set-Cookie: t=1"} << Text() << Text("z=9; ") << true << Text("z=9; t=1") << Text();
         QTest::newRow("given, none set") << QList<QByteArray>{} << Text() << Text("z=9; ") << true << Text("z=9")
                                          << Text();
         QTest::newRow("no merge") << QList<QByteArray>{"Set-Cookie: t=1"} << Text("a=1") << Text() << false
@@ -310,8 +339,11 @@ private Q_SLOTS:
         QFETCH(Text, cookiesOut);
         LoopbackHttpServer server;
         server.reply("/c", Page(setLines, "ok"));
-        WebFetchRequest request{.url = server.url("/c"), .cookies = cookiesIn, .receivedCookies = receivedIn,
-                                .timeoutSeconds = 10, .mergeCookies = merge};
+        WebFetchRequest request{.url = server.url("/c"),
+                                .cookies = cookiesIn,
+                                .receivedCookies = receivedIn,
+                                .timeoutSeconds = 10,
+                                .mergeCookies = merge};
         QCOMPARE(WebFetch(request), Text("ok"));
         QCOMPARE(request.receivedCookies, receivedOut);
         QCOMPARE(request.cookies, cookiesOut);
@@ -320,9 +352,12 @@ private Q_SLOTS:
     void errorPageAndHeaders()
     {
         LoopbackHttpServer server;
-        server.reply("/missing", Response::Raw("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nX-A: b\r\n\r\nno page!\n"));
+        server.reply("/missing",
+                     Response::Raw("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nX-A: b\r\n\r\nno page!\n"));
         int events = 0;
-        WebFetchRequest request{.url = server.url("/missing"), .timeoutSeconds = 10, .redirectLocation = "untouched",
+        WebFetchRequest request{.url = server.url("/missing"),
+                                .timeoutSeconds = 10,
+                                .redirectLocation = "untouched",
                                 .processPendingEvents = [&events] { ++events; }};
         QCOMPARE(WebFetch(request), Text("no page!\n"));
         QCOMPARE(request.statusText, Text("404 Not Found"));
@@ -330,6 +365,17 @@ private Q_SLOTS:
         QCOMPARE(request.redirectLocation, Text("untouched"));
         // Once per response header line (four, the empty one included) and a few times on the way out.
         QVERIFY2(events > 4, qPrintable(QString::number(events)));
+    }
+
+    void bareLineFeeds()
+    {
+        LoopbackHttpServer server;
+        server.reply("/", Response::Raw("HTTP/1.1 200 OK\nSet-Cookie: a=1\nContent-Length: 2\n\nok"));
+        WebFetchRequest request{.url = server.url("/"), .timeoutSeconds = 10};
+        QCOMPARE(WebFetch(request), Text("ok"));
+        QCOMPARE(request.responseHeaders, Text("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nContent-Length: 2\r\n\r\n"));
+        QCOMPARE(request.statusText, Text("200 OK"));
+        QCOMPARE(request.receivedCookies, Text("a=1"));
     }
 
     void redirects()
@@ -371,13 +417,15 @@ private Q_SLOTS:
         // 0x81 0x7F is no character of the code page: decoding turns it into something else, so it shows whether
         // the text went through the converter.
         const QByteArray broken("\x81\x7F");
-        QTest::newRow("utf-8 decoded") << "<meta charset=\"utf-8\">" + word << "<meta charset=\"utf-8\">" + Ansi("公告");
+        QTest::newRow("utf-8 decoded") << "<meta charset=\"utf-8\">" + word
+                                       << "<meta charset=\"utf-8\">" + Ansi("公告");
         QTest::newRow("gb2312 as received") << "<META content=\"text/html; charset=gb2312\">" + broken
                                             << "<META content=\"text/html; charset=gb2312\">" + broken;
         QTest::newRow("gbk as received") << "<meta charset=gbk>" + broken << "<meta charset=gbk>" + broken;
         QTest::newRow("GB2312 decoded") << "<meta charset=GB2312>" + broken + Ansi("公告")
                                         << "<meta charset=GB2312>" + Text("?\x7F") + Ansi("公告");
-        QTest::newRow("json raw") << "{\"t\":\"" + word + "\"}" << "{\"t\":\"" + word + "\"}";
+        QTest::newRow("json raw") << "{\"t\":\"" + word + "\"}"
+                                  << "{\"t\":\"" + word + "\"}";
         QTest::newRow("unknown charset") << "<meta charset=x-kelvaro>" + word << "<meta charset=x-kelvaro>" + word;
         QTest::newRow("tag beyond 1024 bytes") << QByteArray(1020, ' ') + "<meta charset=utf-8>" + word
                                                << QByteArray(1020, ' ') + "<meta charset=utf-8>" + word;
@@ -397,7 +445,8 @@ private Q_SLOTS:
     void refused()
     {
         const quint16 port = LoopbackHttpServer::UnusedPort();
-        WebFetchRequest request{.url = "http://127.0.0.1:" + QByteArray::number(port) + "/", .receivedCookies = "z=1",
+        WebFetchRequest request{.url = "http://127.0.0.1:" + QByteArray::number(port) + "/",
+                                .receivedCookies = "z=1",
                                 .timeoutSeconds = 10};
         QCOMPARE(WebFetch(request), Text());
         QCOMPARE(request.statusText, Ansi("711 发送请求失败!"));
@@ -431,13 +480,30 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server;
         const QByteArray part(100, 'p');
-        server.reply("/", Response::ResetAfter("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nSet-Cookie: k=v\r\n\r\n" +
-                                               part));
+        server.reply("/",
+                     Response::ResetAfter("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nSet-Cookie: k=v\r\n\r\n" + part));
         WebFetchRequest request{.url = server.url("/"), .timeoutSeconds = 10};
         QCOMPARE(WebFetch(request), Text(part));
         QCOMPARE(request.responseBytes, part);
         QCOMPARE(request.statusText, Text("200 OK"));
         QCOMPARE(request.receivedCookies, Text("k=v"));
+    }
+
+    // From http a redirect may lead to https; from https never back to plain http.
+    void noDowngrade()
+    {
+        LoopbackHttpServer plain;
+        LoopbackHttpServer secure(testCa.serverCertificate(), testCa.serverKey());
+        plain.reply("/up", Response::Http("HTTP/1.1 302 Found", {"Location: " + secure.url("/here")}, {}));
+        plain.reply("/", Page({}, "plain"));
+        secure.reply("/here", Page({}, "secure"));
+        secure.reply("/down", Response::Http("HTTP/1.1 302 Found", {"Location: " + plain.url("/")}, {}));
+        WebFetchRequest up{.url = plain.url("/up"), .timeoutSeconds = 10, .extraCaFile = testCa.caFile()};
+        QCOMPARE(WebFetch(up), Text("secure"));
+        WebFetchRequest down{.url = secure.url("/down"), .timeoutSeconds = 10, .extraCaFile = testCa.caFile()};
+        QCOMPARE(WebFetch(down), Text());
+        QCOMPARE(down.statusText, Ansi("712 服务器未响应!"));
+        QCOMPARE(plain.requestCount(), 1);
     }
 
     void certificates_data()
@@ -458,8 +524,8 @@ private Q_SLOTS:
                                   otherHost ? testCa.otherHostKey() : testCa.serverKey());
         QVERIFY(server.isListening());
         server.reply("/", Page({}, "secret"));
-        WebFetchRequest request{.url = server.url("/"), .timeoutSeconds = 10,
-                                .extraCaFile = trustTestCa ? testCa.caFile() : QString()};
+        WebFetchRequest request{
+            .url = server.url("/"), .timeoutSeconds = 10, .extraCaFile = trustTestCa ? testCa.caFile() : QString()};
         QCOMPARE(WebFetch(request), succeeds ? Text("secret") : Text());
         QCOMPARE(request.statusText, succeeds ? Text("200 OK") : Ansi("711 发送请求失败!"));
         QCOMPARE(server.requestCount(), succeeds ? 1 : 0);

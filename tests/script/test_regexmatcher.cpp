@@ -52,18 +52,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("global");
         QTest::addColumn<int>("count");
         QTest::addColumn<Text>("first");
-        QTest::newRow("case ignored by default") << Text("abc") << Text("xABCx") << false << true << true << 1
-                                                 << Text("ABC");
+        QTest::newRow("case ignored by default")
+            << Text("abc") << Text("xABCx") << false << true << true << 1 << Text("ABC");
         QTest::newRow("case sensitive") << Text("abc") << Text("xABCx") << true << true << true << 0 << Text();
-        QTest::newRow("global counts every match") << Text("a\\d") << Text("a1 a2 a3") << false << true << true << 3
-                                                   << Text("a1");
+        QTest::newRow("global counts every match")
+            << Text("a\\d") << Text("a1 a2 a3") << false << true << true << 3 << Text("a1");
         QTest::newRow("not global") << Text("a\\d") << Text("a1 a2 a3") << false << true << false << 1 << Text("a1");
         QTest::newRow("multiline anchors") << Text("^b") << Text("a\nb") << false << true << true << 1 << Text("b");
         QTest::newRow("single line anchors") << Text("^b") << Text("a\nb") << false << false << true << 0 << Text();
         // "Singleline" is written but has no effect: "." stops at a line feed.
         QTest::newRow("dot and line feed") << Text("a.b") << Text("a\nb") << false << true << true << 0 << Text();
-        QTest::newRow("word class is ASCII") << Text("\\w+") << Ansi("中文ab") << false << true << true << 1
-                                             << Text("ab");
+        QTest::newRow("word class is ASCII")
+            << Text("\\w+") << Ansi("中文ab") << false << true << true << 1 << Text("ab");
     }
     void options()
     {
@@ -147,7 +147,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Text>("page");
         QTest::addColumn<Text>("charset");
-        QTest::newRow("gb2312") << Text("<html><META http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">")
+        QTest::newRow("gb2312") << Text(
+                                       "<html><META http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">")
                                 << Text("gb2312");
         QTest::newRow("html5") << Text("<head>\n<meta charset=\"UTF-8\">") << Text("UTF-8");
         QTest::newRow("no tag") << Text("{\"charset\":\"utf-8\"}") << Text();

@@ -49,9 +49,10 @@ public:
     {
         qsizetype sent = 0;
         while (sent < bytes.size()) {
-            const int n = ssl != nullptr ? SSL_write(ssl, bytes.constData() + sent, static_cast<int>(bytes.size() - sent))
-                                         : static_cast<int>(::send(fd, bytes.constData() + sent,
-                                                                   static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL));
+            const int n = ssl != nullptr
+                              ? SSL_write(ssl, bytes.constData() + sent, static_cast<int>(bytes.size() - sent))
+                              : static_cast<int>(::send(fd, bytes.constData() + sent,
+                                                        static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL));
             if (n <= 0)
                 return false;
             sent += n;
@@ -161,8 +162,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 QByteArray LoopbackHttpServer::url(const QByteArray &path) const
 {
-    return (sslContext != nullptr ? "https" : "http") + QByteArray("://127.0.0.1:") + QByteArray::number(port()) +
-           path;
+    return (sslContext != nullptr ? "https" : "http") + QByteArray("://127.0.0.1:") + QByteArray::number(port()) + path;
 }
 
 void LoopbackHttpServer::reply(const QByteArray &target, const Response &response)

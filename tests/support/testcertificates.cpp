@@ -34,17 +34,18 @@ bool TestCertificates::Make()
         if (!extensions.open(QIODevice::WriteOnly))
             return false;
         extensions.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n"
-                         "subjectAltName=" + altNames + "\n");
+                         "subjectAltName=" +
+                         altNames + "\n");
         extensions.close();
         return Run(QStringList{QStringLiteral("req")} + ecKey +
                    QStringList{QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
                                name + QStringLiteral(".csr"), QStringLiteral("-subj"),
                                QStringLiteral("/CN=Kelvaro Test Server")}) &&
-               Run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), name + QStringLiteral(".csr"),
-                    QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                    QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), name + QStringLiteral(".pem"),
-                    QStringLiteral("-days"), QStringLiteral("3"), QStringLiteral("-extfile"),
-                    name + QStringLiteral(".ext")});
+               Run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                    name + QStringLiteral(".csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+                    QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
+                    QStringLiteral("-out"), name + QStringLiteral(".pem"), QStringLiteral("-days"), QStringLiteral("3"),
+                    QStringLiteral("-extfile"), name + QStringLiteral(".ext")});
     };
     return makeServer(QStringLiteral("server"), "IP:127.0.0.1,DNS:localhost") &&
            makeServer(QStringLiteral("other"), "DNS:elsewhere.kelvaro.test");
