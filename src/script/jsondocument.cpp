@@ -12,9 +12,15 @@ namespace {
 // Turns each U+2400 that stands for a stored backslash back into one backslash.
 const QString Unprotect = QStringLiteral(".replace(str_reg, '\\\\')");
 
-QString Q(const Text &text) { return DecodeCodePage936(text); }
+QString Q(const Text &text)
+{
+    return DecodeCodePage936(text);
+}
 
-QString Index(int index) { return QString::number(index); }
+QString Index(int index)
+{
+    return QString::number(index);
+}
 
 QString NumberScript(double number)
 {
@@ -35,39 +41,71 @@ QString ElementValue(const Text &value, bool raw)
 
 } // namespace
 
-JsonDocument::JsonDocument() : rootName("da") { StartEngine(); }
+JsonDocument::JsonDocument() : rootName("da")
+{
+    StartEngine();
+}
 
-QString JsonDocument::Root() const { return Q(rootName); }
+QString JsonDocument::Root() const
+{
+    return Q(rootName);
+}
 
 void JsonDocument::StartEngine()
 {
-    // The component model of the original host has nothing to do here.
+    // No component-model set-up: the engine is a library linked in, not a system component.
     auto started = std::make_shared<ScriptEngine>();
     if (!started->IsReady()) {
         engine.reset();
         return;
     }
-    const QString globals = QStringLiteral("var ") + Root() +
-                            QStringLiteral(" = {}, str_Code = String.fromCharCode(9216), str_reg = new "
-                                           "RegExp(str_Code, 'g')");
-    started->RunCode(SupportScript());
-    started->EvalTruth(globals);
+    const QString root = Root();
+    const auto load = [root](ScriptEngine &fresh) {
+        // The root's declaration rides with the support script: one compile instead of two.
+        fresh.RunTrustedCode(QStringLiteral("var ") + root +
+                                 QStringLiteral(" = {}, str_Code = String.fromCharCode(9216), str_reg = new "
+                                                "RegExp(str_Code, 'g');\n") +
+                                 SupportScript(),
+                             SupportScriptArguments());
+    };
+    load(*started);
     // After a run-away script the document is as after a failed Parse: support loaded, root null.
-    started->SetRecoveryCode({SupportScript(), globals, QStringLiteral("var ") + Root() + QStringLiteral(" = null")});
+    started->SetRecovery([load, root](ScriptEngine &fresh) {
+        load(fresh);
+        fresh.RunTrustedCode(QStringLiteral("var ") + root + QStringLiteral(" = null"));
+    });
     engine = std::move(started);
 }
 
-bool JsonDocument::RunCode(const QString &code) { return engine && engine->RunCode(code); }
+bool JsonDocument::RunCode(const QString &code)
+{
+    return engine && engine->RunCode(code);
+}
 
-bool JsonDocument::EvalTruth(const QString &code) { return engine && engine->EvalTruth(code); }
+bool JsonDocument::EvalTruth(const QString &code)
+{
+    return engine && engine->EvalTruth(code);
+}
 
-QString JsonDocument::EvalString(const QString &code) { return engine ? engine->EvalText(code) : QString(); }
+QString JsonDocument::EvalString(const QString &code)
+{
+    return engine ? engine->EvalText(code) : QString();
+}
 
-Text JsonDocument::EvalText(const QString &code) { return EncodeCodePage936(EvalString(code)); }
+Text JsonDocument::EvalText(const QString &code)
+{
+    return EncodeCodePage936(EvalString(code));
+}
 
-double JsonDocument::EvalNumber(const QString &code) { return engine ? engine->EvalNumber(code) : 0; }
+double JsonDocument::EvalNumber(const QString &code)
+{
+    return engine ? engine->EvalNumber(code) : 0;
+}
 
-bool JsonDocument::Parse(const Text &text) { return ParseScriptText(Q(text)); }
+bool JsonDocument::Parse(const Text &text)
+{
+    return ParseScriptText(Q(text));
+}
 
 bool JsonDocument::ParseScriptText(QString text)
 {
@@ -83,9 +121,15 @@ bool JsonDocument::ParseScriptText(QString text)
     return EvalTruth(Root() + QStringLiteral(" != null"));
 }
 
-bool JsonDocument::Clear() { return EvalTruth(Root() + QStringLiteral(" = {}")); }
+bool JsonDocument::Clear()
+{
+    return EvalTruth(Root() + QStringLiteral(" = {}"));
+}
 
-Text JsonDocument::ToText() { return EvalText(QStringLiteral("JSON.stringify(") + Root() + QStringLiteral(")") + Unprotect); }
+Text JsonDocument::ToText()
+{
+    return EvalText(QStringLiteral("JSON.stringify(") + Root() + QStringLiteral(")") + Unprotect);
+}
 
 bool JsonDocument::ResolvePath(Text &path)
 {
@@ -113,7 +157,8 @@ bool JsonDocument::SetValue(Text path, const Text &value, bool isJson)
     if (isJson) {
         const QString v = value.isEmpty() ? QStringLiteral("{}") : Q(value);
         if (exists)
-            return EvalTruth(p + QStringLiteral(" = get__extend(") + p + QStringLiteral(", ") + v + QStringLiteral(")"));
+            return EvalTruth(p + QStringLiteral(" = get__extend(") + p + QStringLiteral(", ") + v +
+                             QStringLiteral(")"));
         return EvalTruth(p + QStringLiteral(" = eval(") + v + QStringLiteral(")"));
     }
     QString v = Q(value);
@@ -182,9 +227,11 @@ JsonDocument JsonDocument::DocumentFromScript(const QString &stringifyScript)
     return document;
 }
 
+// The copy is handed over with stored backslashes still protected: turned back first, they would stand
+// unescaped in the JSON text and Parse would read "C:\dir" as "C:dir".
 JsonDocument JsonDocument::GetObject(Text path)
 {
-    return DocumentFromScript(QStringLiteral("JSON.stringify(") + Resolved(path) + QStringLiteral(")") + Unprotect);
+    return DocumentFromScript(QStringLiteral("JSON.stringify(") + Resolved(path) + QStringLiteral(")"));
 }
 
 bool JsonDocument::Push(const Text &value, Text path, bool raw)
@@ -198,7 +245,7 @@ bool JsonDocument::Push(const Text &value, Text path, bool raw)
 JsonDocument JsonDocument::GetElementObject(int index, Text path)
 {
     return DocumentFromScript(QStringLiteral("JSON.stringify(") + Resolved(path) + QLatin1Char('[') + Index(index) +
-                              QStringLiteral("])") + Unprotect);
+                              QStringLiteral("])"));
 }
 
 Text JsonDocument::GetElementText(int index, Text path, bool asJson)
@@ -220,14 +267,20 @@ bool JsonDocument::RemoveElement(int index, Text path)
     return EvalTruth(Resolved(path) + QStringLiteral(".splice(") + Index(index) + QStringLiteral(", 1)"));
 }
 
-bool JsonDocument::Delete(Text path) { return EvalTruth(QStringLiteral("delete ") + Resolved(path)); }
+bool JsonDocument::Delete(Text path)
+{
+    return EvalTruth(QStringLiteral("delete ") + Resolved(path));
+}
 
 bool JsonDocument::SetNumber(Text path, double number)
 {
     return EvalTruth(Resolved(path) + QStringLiteral(" = ") + NumberScript(number));
 }
 
-double JsonDocument::GetNumber(Text path) { return EvalNumber(Resolved(path)); }
+double JsonDocument::GetNumber(Text path)
+{
+    return EvalNumber(Resolved(path));
+}
 
 Text JsonDocument::GetJson(Text path)
 {

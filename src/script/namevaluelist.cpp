@@ -3,7 +3,10 @@
 #include "net/codepage.h"
 #include "net/markertext.h"
 
-Text ToUtf8(const Text &text) { return AnsiToUtf8(text); }
+Text ToUtf8(const Text &text)
+{
+    return AnsiToUtf8(text);
+}
 
 Text UrlEncode(const Text &text, bool keepSafe, bool toUtf8)
 {
@@ -13,8 +16,8 @@ Text UrlEncode(const Text &text, bool keepSafe, bool toUtf8)
     encoded.reserve(bytes.size() * 3);
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
-        const bool safe = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-                          b == '.';
+        const bool safe =
+            (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.';
         if (keepSafe && safe) {
             encoded.append(byte);
         } else {
@@ -38,7 +41,10 @@ void NameValueList::ParseQuery(const Text &text, bool toUtf8)
         Add(TextBeforeMarker(piece, "="), TextAfterMarker(piece, "="), toUtf8);
 }
 
-qsizetype NameValueList::IndexOf(const Text &name) const { return names.indexOf(name); }
+qsizetype NameValueList::IndexOf(const Text &name) const
+{
+    return names.indexOf(name);
+}
 
 Text NameValueList::Get(const Text &name) const
 {

@@ -12,7 +12,7 @@ struct ScriptWatchEntry {
     QJSEngine *engine = nullptr;
     Clock::time_point deadline;
     qint64 growthBytes = 0;
-    qint64 baselineBytes = -1; // taken by the watchdog's first look, off the engine's thread
+    qint64 baselineBytes = -1; // taken at the watchdog's first look, one interval in, off the engine's thread
     bool interrupted = false;
 };
 
@@ -44,10 +44,18 @@ void ScriptWatchdog::Run()
     std::unique_lock lock(mutex);
     while (!stopping) {
         if (entries.empty()) {
+            idle = true;
             wake.wait(lock);
+            idle = false;
             continue;
         }
+        // Most requests end within one interval and are never looked at.
+        wake.wait_for(lock, PollInterval);
+        if (stopping || entries.empty())
+            continue;
+        lock.unlock();
         const qint64 resident = PlatformResidentBytes();
+        lock.lock();
         const auto now = Clock::now();
         for (ScriptWatchEntry &entry : entries) {
             if (entry.interrupted)
@@ -63,24 +71,23 @@ void ScriptWatchdog::Run()
                 entry.interrupted = true;
             }
         }
-        wake.wait_for(lock, PollInterval);
     }
 }
 
 ScriptWatchdog::Watch::Watch(QJSEngine &engine, const Limits &limits)
 {
     ScriptWatchdog &watchdog = Instance();
-    bool first = false;
+    bool sleeping = false;
     {
         std::lock_guard lock(watchdog.mutex);
-        first = watchdog.entries.empty();
+        sleeping = watchdog.idle;
         ScriptWatchEntry &added = watchdog.entries.emplace_back();
         added.engine = &engine;
         added.deadline = Clock::now() + std::chrono::milliseconds(limits.milliseconds);
         added.growthBytes = limits.growthBytes;
         entry = &added;
     }
-    if (first)
+    if (sleeping)
         watchdog.wake.notify_all();
 }
 
@@ -98,4 +105,7 @@ bool ScriptWatchdog::Watch::Finish()
     return interrupted;
 }
 
-ScriptWatchdog::Watch::~Watch() { Finish(); }
+ScriptWatchdog::Watch::~Watch()
+{
+    Finish();
+}

@@ -15,8 +15,8 @@ struct ScriptWatchEntry;
 class ScriptWatchdog {
 public:
     struct Limits {
-        int milliseconds = 1500;             // leaves room under two seconds for the engine to notice
-        qint64 growthBytes = 256LL << 20;    // far above what a real document needs
+        int milliseconds = 1000;          // leaves room under two seconds for the engine to notice, even when busy
+        qint64 growthBytes = 256LL << 20; // far above what a real document needs
     };
 
     // Watches one request on one engine for as long as it lives.
@@ -47,5 +47,6 @@ private:
     std::condition_variable wake;
     std::list<ScriptWatchEntry> entries;
     bool stopping = false;
+    bool idle = false; // waiting for a request, not polling
     std::thread thread;
 };

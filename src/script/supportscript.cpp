@@ -2,13 +2,50 @@
 
 namespace {
 
-const char *const Script = R"js(
-function get__count(c) {
-    return Object.prototype.toString.call(c) === '[object Array]' ? c.length : 0;
+// Compiled with every engine. The engine compiles every statement up front, which costs more than starting
+// the engine itself, while many documents never call a support function: the functions and our JSON writer
+// are therefore compiled from their source (the first argument) the first time any of them is called.
+const char *const Core = R"js(
+(function (support, reader, dates) {
+var global = this; // called without an object: the global object
+if (typeof JSON !== 'object')
+    global.JSON = {};
+
+// One compiled function stands in for all four until the first call (bound functions cost no compiling).
+function lazy(owner, name) {
+    (0, eval)(support);
+    return owner[name].apply(owner, Array.prototype.slice.call(arguments, 2));
 }
+global.get__count = lazy.bind(null, global, 'get__count');
+global.get__name_All = lazy.bind(null, global, 'get__name_All');
+global.get__extend = lazy.bind(null, global, 'get__extend');
+JSON.stringify = lazy.bind(null, JSON, 'stringify');
+
+if (typeof JSON.parse !== 'function')
+    (0, eval)(reader);
+if (typeof Date.prototype.toJSON !== 'function')
+    (0, eval)(dates);
+if (typeof Object.prototype.toJSONString !== 'function') {
+    Object.prototype.toJSONString = function (filter) {
+        return JSON.stringify(this, filter);
+    };
+}
+if (typeof Object.prototype.parseJSON !== 'function') {
+    Object.prototype.parseJSON = function (filter) {
+        return JSON.parse(this, filter);
+    };
+}
+})
+)js";
+
+// The support functions proper.
+const char *const Functions = R"js(
+get__count = function (c) {
+    return Object.prototype.toString.call(c) === '[object Array]' ? c.length : 0;
+};
 
 // for-in yields integer-like names first, in ascending order, then the other names as they were written.
-function get__name_All(a) {
+get__name_All = function (a) {
     if (Object.prototype.toString.call(a) !== '[object Object]')
         return '';
     var names = [];
@@ -16,9 +53,9 @@ function get__name_All(a) {
         if (typeof a[k] !== 'function')
             names.push(k);
     return names.join('\r\n');
-}
+};
 
-function get__extend(target, source) {
+get__extend = function (target, source) {
     if (Object.prototype.toString.call(target) === '[object Array]') {
         for (var i = 0; i < source.length; i++)
             target.push(source[i]);
@@ -38,31 +75,15 @@ function get__extend(target, source) {
         }
     }
     return target;
-}
+};
+)js";
 
-if (typeof JSON !== 'object')
-    JSON = {};
-
+// Our writer, installed in place of the engine's own: its escapes follow the program's output rules.
+const char *const Writer = R"js(
 (function () {
     var escapable = /[\\"\u0000-\u001f\u007f-\u009f\u00ad\u0600-\u0604\u070f\u17b4\u17b5\u200c-\u200f\u2028-\u202f\u2060-\u206f\ufeff\ufff0-\uffff]/g;
     var named = { '\b': '\\b', '\t': '\\t', '\n': '\\n', '\f': '\\f', '\r': '\\r', '"': '\\"', '\\': '\\\\' };
     var gap, indent, replacer;
-
-    function two(n) {
-        return n < 10 ? '0' + n : String(n);
-    }
-
-    if (typeof Date.prototype.toJSON !== 'function') {
-        Date.prototype.toJSON = function () {
-            return isFinite(this.valueOf())
-                ? this.getUTCFullYear() + '-' + two(this.getUTCMonth() + 1) + '-' + two(this.getUTCDate()) + 'T' +
-                  two(this.getUTCHours()) + ':' + two(this.getUTCMinutes()) + ':' + two(this.getUTCSeconds()) + 'Z'
-                : null;
-        };
-        String.prototype.toJSON = Number.prototype.toJSON = Boolean.prototype.toJSON = function () {
-            return this.valueOf();
-        };
-    }
 
     function quote(s) {
         escapable.lastIndex = 0;
@@ -148,46 +169,54 @@ if (typeof JSON !== 'object')
             throw new Error('JSON.stringify');
         return str('', { '': value });
     };
+})();
+)js";
 
-    if (typeof JSON.parse !== 'function') {
-        JSON.parse = function (text, reviver) {
-            function walk(holder, key) {
-                var value = holder[key], k, v;
-                if (value && typeof value === 'object') {
-                    for (k in value) {
-                        if (Object.prototype.hasOwnProperty.call(value, k)) {
-                            v = walk(value, k);
-                            if (v !== undefined)
-                                value[k] = v;
-                            else
-                                delete value[k];
-                        }
-                    }
+// A reader for engines without one: checks the text's form, then evaluates it.
+const char *const Reader = R"js(
+JSON.parse = function (text, reviver) {
+    function walk(holder, key) {
+        var value = holder[key], k, v;
+        if (value && typeof value === 'object') {
+            for (k in value) {
+                if (Object.prototype.hasOwnProperty.call(value, k)) {
+                    v = walk(value, k);
+                    if (v !== undefined)
+                        value[k] = v;
+                    else
+                        delete value[k];
                 }
-                return reviver.call(holder, key, value);
             }
-            text = String(text);
-            // Only brackets, separators and white space may remain once escapes and plain values are gone.
-            var skeleton = text.replace(/\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})/g, '@')
-                .replace(/"[^"\\\n\r]*"|true|false|null|-?\d+(?:\.\d*)?(?:[eE][+\-]?\d+)?/g, ']')
-                .replace(/(?:^|:|,)(?:\s*\[)+/g, '');
-            if (!/^[\],:{}\s]*$/.test(skeleton))
-                throw new SyntaxError('JSON.parse');
-            var result = eval('(' + text + ')');
-            return typeof reviver === 'function' ? walk({ '': result }, '') : result;
-        };
+        }
+        return reviver.call(holder, key, value);
     }
+    text = String(text);
+    // Only brackets, separators and white space may remain once escapes and plain values are gone.
+    var skeleton = text.replace(/\\(?:["\\\/bfnrt]|u[0-9a-fA-F]{4})/g, '@')
+        .replace(/"[^"\\\n\r]*"|true|false|null|-?\d+(?:\.\d*)?(?:[eE][+\-]?\d+)?/g, ']')
+        .replace(/(?:^|:|,)(?:\s*\[)+/g, '');
+    if (!/^[\],:{}\s]*$/.test(skeleton))
+        throw new SyntaxError('JSON.parse');
+    var result = eval('(' + text + ')');
+    return typeof reviver === 'function' ? walk({ '': result }, '') : result;
+};
+)js";
 
-    if (typeof Object.prototype.toJSONString !== 'function') {
-        Object.prototype.toJSONString = function (filter) {
-            return JSON.stringify(this, filter);
-        };
+// toJSON methods for engines without them: whole seconds in UTC for dates, the primitive value otherwise.
+const char *const Dates = R"js(
+(function () {
+    function two(n) {
+        return n < 10 ? '0' + n : String(n);
     }
-    if (typeof Object.prototype.parseJSON !== 'function') {
-        Object.prototype.parseJSON = function (filter) {
-            return JSON.parse(this, filter);
-        };
-    }
+    Date.prototype.toJSON = function () {
+        return isFinite(this.valueOf())
+            ? this.getUTCFullYear() + '-' + two(this.getUTCMonth() + 1) + '-' + two(this.getUTCDate()) + 'T' +
+              two(this.getUTCHours()) + ':' + two(this.getUTCMinutes()) + ':' + two(this.getUTCSeconds()) + 'Z'
+            : null;
+    };
+    String.prototype.toJSON = Number.prototype.toJSON = Boolean.prototype.toJSON = function () {
+        return this.valueOf();
+    };
 })();
 )js";
 
@@ -195,6 +224,13 @@ if (typeof JSON !== 'object')
 
 const QString &SupportScript()
 {
-    static const QString script = QString::fromUtf8(Script);
+    static const QString script = QString::fromUtf8(Core);
     return script;
+}
+
+const QStringList &SupportScriptArguments()
+{
+    static const QStringList arguments{QString::fromUtf8(QByteArray(Functions) + Writer), QString::fromUtf8(Reader),
+                                       QString::fromUtf8(Dates)};
+    return arguments;
 }

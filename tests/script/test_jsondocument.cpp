@@ -1,12 +1,16 @@
 #include "net/codepage.h"
 #include "script/jsondocument.h"
+#include "script/supportscript.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
 namespace {
-Text Utf8(const char *utf8) { return Ansi(utf8); }
+Text Utf8(const char *utf8)
+{
+    return Ansi(utf8);
+}
 } // namespace
 
 class TestJsonDocument : public QObject {
@@ -23,8 +27,8 @@ private Q_SLOTS:
                                         << false << Text("x");
         QTest::newRow("line break between tokens")
             << Text("{\"data\":\n{\"definition\":\"x\"}}") << false << Text("data.definition") << false << Text();
-        QTest::newRow("CR LF inside a string") << Text("{\"a\":\"1\r\n2\"}") << true << Text("a") << false
-                                               << Text("1\r\n2");
+        QTest::newRow("CR LF inside a string")
+            << Text("{\"a\":\"1\r\n2\"}") << true << Text("a") << false << Text("1\r\n2");
         QTest::newRow("empty text") << Text() << false << Text() << true << Text();
         QTest::newRow("null") << Text("null") << false << Text() << true << Text("null");
         QTest::newRow("bare string literal") << Text("\"abc\"") << false << Text() << true << Text("null");
@@ -37,14 +41,14 @@ private Q_SLOTS:
                                       << Utf8("公告：你好");
         QTest::newRow("escaped Chinese") << Text("{\"t\":\"\\u516c\\u544a\"}") << true << Text("t") << false
                                          << Utf8("公告");
-        QTest::newRow("not in code page 936") << Text("{\"t\":\"a\\u0e01b\"}") << true << Text("t") << false
-                                              << Text("a?b");
-        QTest::newRow("escaped backslash") << Text("{\"p\":\"C:\\\\dir\"}") << true << Text("p") << false
-                                           << Text("C:\\dir");
-        QTest::newRow("escaped backslash as JSON") << Text("{\"p\":\"C:\\\\dir\"}") << true << Text("p") << true
-                                                   << Text("\"C:\\\\dir\"");
-        QTest::newRow("U+2400 reads as backslash") << Text("{\"p\":\"a\\u2400b\"}") << true << Text("p") << false
-                                                   << Text("a\\b");
+        QTest::newRow("not in code page 936")
+            << Text("{\"t\":\"a\\u0e01b\"}") << true << Text("t") << false << Text("a?b");
+        QTest::newRow("escaped backslash")
+            << Text("{\"p\":\"C:\\\\dir\"}") << true << Text("p") << false << Text("C:\\dir");
+        QTest::newRow("escaped backslash as JSON")
+            << Text("{\"p\":\"C:\\\\dir\"}") << true << Text("p") << true << Text("\"C:\\\\dir\"");
+        QTest::newRow("U+2400 reads as backslash")
+            << Text("{\"p\":\"a\\u2400b\"}") << true << Text("p") << false << Text("a\\b");
         QTest::newRow("nested index path") << Text("{\"nodes\":[{\"children\":[{\"text\":\"h\"}]}]}") << true
                                            << Text("nodes[0].children[0].text") << false << Text("h");
     }
@@ -68,9 +72,10 @@ private Q_SLOTS:
     // The announcement and update roads: the view answer, then the outline inside its definition.
     void outlineRoad()
     {
-        const Text definition = Utf8("{\"nodes\":[{\"children\":[{\"text\":\"v2.1\"}]},"
-                                     "{\"children\":[{\"text\":\"第一行\"},{\"text\":\"<b>2</b>\"},{\"text\":\"C:\\\\x\"}]},"
-                                     "{\"children\":[{\"text\":\"<a href=\\\"https://d.example/k\\\">下载</a>\"}]}]}");
+        const Text definition =
+            Utf8("{\"nodes\":[{\"children\":[{\"text\":\"v2.1\"}]},"
+                 "{\"children\":[{\"text\":\"第一行\"},{\"text\":\"<b>2</b>\"},{\"text\":\"C:\\\\x\"}]},"
+                 "{\"children\":[{\"text\":\"<a href=\\\"https://d.example/k\\\">下载</a>\"}]}]}");
         JsonDocument answer;
         QVERIFY(answer.Parse(ViewAnswer(definition)));
         const Text read = answer.GetText("data.definition");
@@ -235,6 +240,12 @@ private Q_SLOTS:
         QVERIFY(first.SetValue("obj.k", "first"));
         QCOMPARE(copy.GetText("k"), Text("changed"));
 
+        // Backslashes survive the copy, stored by SetValue or written in script.
+        QVERIFY(first.SetValue("obj.path", "C:\\dir\\new\\\\x"));
+        QCOMPARE(first.GetObject("obj").GetText("path"), Text("C:\\dir\\new\\\\x"));
+        QVERIFY(first.SetElement(2, "list", "{k: 'a\\\\b'}", true));
+        QCOMPARE(first.GetElementObject(2, "list").GetText("k"), Text("a\\b"));
+
         JsonDocument element = first.GetElementObject(1, "list");
         QCOMPARE(element.GetText("e", true), Text("2"));
         QVERIFY(element.GetEngine() != first.GetEngine());
@@ -290,7 +301,8 @@ private Q_SLOTS:
         QTest::newRow("byte order mark") << u"'\\ufeff'"_qs << u"\"\\ufeff\""_qs;
         QTest::newRow("U+2400 unescaped") << u"'\\u2400'"_qs << u"\"\u2400\""_qs;
         QTest::newRow("named escapes") << u"'\"\\\\\\b\\t\\n\\f\\r/'"_qs << u"\"\\\"\\\\\\b\\t\\n\\f\\r/\""_qs;
-        QTest::newRow("other characters unescaped") << u"'\\u00e9\\u4e2d\\u0605\\u0604'"_qs << u"\"\u00e9\u4e2d\u0605\\u0604\""_qs;
+        QTest::newRow("other characters unescaped")
+            << u"'\\u00e9\\u4e2d\\u0605\\u0604'"_qs << u"\"\u00e9\u4e2d\u0605\\u0604\""_qs;
         QTest::newRow("undefined and functions")
             << u"({b: 1, u: undefined, f: function () {}, a: [undefined, function () {}, 1], n: NaN, i: -Infinity})"_qs
             << u"{\"b\":1,\"a\":[null,null,1],\"n\":null,\"i\":null}"_qs;
@@ -310,12 +322,29 @@ private Q_SLOTS:
     {
         JsonDocument document;
         ScriptEngine &engine = *document.GetEngine();
-        QVERIFY(engine.EvalTruth(u"typeof JSON.parse === 'function' && typeof Date.prototype.toJSON === 'function'"_qs));
+        QVERIFY(
+            engine.EvalTruth(u"typeof JSON.parse === 'function' && typeof Date.prototype.toJSON === 'function'"_qs));
         QCOMPARE(engine.EvalText(u"({a: [1]}).toJSONString()"_qs), u"{\"a\":[1]}"_qs);
         QCOMPARE(engine.EvalText(u"'{\"k\":2}'.parseJSON().k"_qs), u"2"_qs);
         QVERIFY(engine.EvalTruth(u"Object.prototype.propertyIsEnumerable('toJSONString')"_qs));
         QCOMPARE(engine.EvalText(u"get__name_All('text')"_qs), QString());
         QCOMPARE(engine.EvalNumber(u"get__count({length: 3})"_qs), 0.0);
+    }
+
+    // Engines without a JSON reader or toJSON methods get ours; this engine has both, so take them away first.
+    void supportForEnginesWithoutThem()
+    {
+        ScriptEngine engine;
+        QVERIFY(engine.RunTrustedCode(u"delete JSON.parse; delete Date.prototype.toJSON;\n"_qs + SupportScript(),
+                                      SupportScriptArguments()));
+        QCOMPARE(engine.EvalText(u"JSON.parse('{\"a\":[1,\"x\\\\\\\\y\"]}').a[1]"_qs), u"x\\y"_qs);
+        QVERIFY(!engine.RunCode(u"JSON.parse('{\"a\":alert(1)}')"_qs));
+        QCOMPARE(engine.EvalNumber(u"JSON.parse('[1,2]', function (k, v) { return k === '0' ? 5 : v; })[0]"_qs), 5.0);
+        QCOMPARE(engine.EvalText(u"new Date(Date.UTC(2020, 0, 2, 3, 4, 5, 678)).toJSON()"_qs),
+                 u"2020-01-02T03:04:05Z"_qs);
+        QCOMPARE(
+            engine.EvalText(u"JSON.stringify([new Date(NaN), new String('s'), new Number(5), new Boolean(false)])"_qs),
+            u"[null,\"s\",5,false]"_qs);
     }
 
 private:
