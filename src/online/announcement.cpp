@@ -4,6 +4,7 @@
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "online/documentreader.h"
+#include "online/documentservice.h"
 #include "online/documenttexts.h"
 
 Text ReadAnnouncement(WindowServices &services, ProgramState &state)

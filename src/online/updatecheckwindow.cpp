@@ -5,6 +5,7 @@
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "online/documentreader.h"
+#include "online/documentservice.h"
 #include "online/documenttexts.h"
 #include "online/updatenoticewindow.h"
 
