@@ -5,6 +5,8 @@
 #include "app/picturetile.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
+#include "online/announcement.h"
+#include "online/updatecheckwindow.h"
 #include "settings/achievements.h"
 #include "settings/achievementswindow.h"
 #include "suggest/suggestionwindow.h"
@@ -79,14 +81,9 @@ void MainWindow::OnCreate()
     if (QStringToAnsi(userNameLabel->text()) != administrators)
         RecordAchievement(programDirectory, Ansi("我爱正版"));
 
-    // The announcement read goes here: it replaces state.currentDocumentTexts whatever the network's state.
-
-    if (services.IsNetworkAvailable()) {
-        announcementBox->setPlainText(AnsiToQString(state.currentDocumentTexts.body));
-    } else {
-        OpenErrorReport(services, state, FirstNetworkErrorText());
-        announcementBox->setPlainText(AnsiToQString(Ansi("连接网络失败，无法显示公告")));
-    }
+    // The read replaces state.currentDocumentTexts whatever the network; the connection test then decides
+    // between the body and the error report.
+    announcementBox->setPlainText(AnsiToQString(ReadAnnouncement(services, state)));
 }
 
 void MainWindow::TileRegularPressed() {}
@@ -120,7 +117,11 @@ void MainWindow::TileUpdatePressed()
         OpenErrorReport(services, state, FirstNetworkErrorText(), false);
         return;
     }
-    // With a network, the verification window in front of the update check opens here.
+    VerificationWindow guard(services, state.updateVerificationCode, [this] {
+        UpdateCheckWindow check(services, state, this);
+        services.OpenModal(check);
+    }, this);
+    services.OpenModal(guard);
 }
 
 void MainWindow::TileAboutPressed()

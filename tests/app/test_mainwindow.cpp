@@ -6,6 +6,7 @@
 #include "app/programstate.h"
 #include "settings/achievements.h"
 #include "settings/achievementswindow.h"
+#include "online/onlinetestsupport.h"
 #include "support/scriptedwindowservices.h"
 
 #include <QDir>
@@ -43,6 +44,8 @@ struct Launcher {
         services.networkAvailable = network;
         services.programDirectory = program.path();
         services.desktopDirectory = desktop.path();
+        // Nothing leaves the machine: the documents are read from a closed loopback port unless a test serves them.
+        state.documentService = UnreachableService();
     }
     void Start()
     {
@@ -155,10 +158,14 @@ private Q_SLOTS:
 
     void startWithNetworkShowsTheAnnouncement()
     {
+        FakeDocumentService fake;
+        QVERIFY(fake.Start());
+        fake.SetDocument("ann", "a1", FakeDocumentService::Outline("公告", {"新版本即将发布", "敬请期待"}, ""));
         Launcher launcher;
-        launcher.state.currentDocumentTexts.body = Ansi("新版本即将发布\r\n敬请期待");
+        launcher.state.documentService = ServiceOf(fake);
         launcher.Start();
-        QCOMPARE(launcher.window->announcementBox->toPlainText(), QStringLiteral("新版本即将发布\n敬请期待"));
+        QCOMPARE(launcher.window->announcementBox->toPlainText(), QStringLiteral("新版本即将发布\n敬请期待\n"));
+        QCOMPARE(launcher.state.currentDocumentTexts.head, Ansi("公告"));
         QCOMPARE(launcher.services.openedWindows, QStringList());
         QVERIFY(!QFile::exists(launcher.desktop.filePath(QStringLiteral("KelvaroBug事件.txt"))));
     }
@@ -289,6 +296,18 @@ private Q_SLOTS:
         QCOMPARE(launcher.services.openedWindows, QStringList{window});
         QCOMPARE(whileOpen, before);
         QCOMPARE(launcher.Settings(), before + key + Ansi("=真\r\n"));
+    }
+
+    // With a network the update tile opens the verification window in front of the update check, at once.
+    void updateTileWithNetworkOpensItsGuard()
+    {
+        Launcher launcher;
+        launcher.Start();
+        const QByteArray before = launcher.Settings();
+        launcher.window->TileUpdatePressed();
+        QCOMPARE(launcher.services.openedWindows, QStringList{QStringLiteral("VerificationWindow")});
+        QCOMPARE(launcher.services.waitedMilliseconds, 0);
+        QCOMPARE(launcher.Settings(), before);
     }
 
     // Two seconds of waiting, then the report; no verification window and no achievement.
