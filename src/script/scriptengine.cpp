@@ -112,9 +112,17 @@ const char *const BoundsScript = R"js(
 
 } // namespace
 
-ScriptEngine::ScriptEngine()
+ScriptEngine::ScriptEngine() = default;
+
+bool ScriptEngine::Start()
 {
-    CreateEngine();
+    if (!started) {
+        started = true; // first, so that the start-up code's own requests find the engine started
+        CreateEngine();
+        if (startup)
+            startup(*this);
+    }
+    return js != nullptr;
 }
 
 ScriptEngine::~ScriptEngine() = default;
@@ -138,7 +146,7 @@ bool ScriptEngine::Harden()
 
 std::optional<QJSValue> ScriptEngine::EvaluateOnce(const QString &code, bool &interrupted)
 {
-    if (js == nullptr)
+    if (!Start())
         return std::nullopt;
     QStringList trace;
     QJSValue value;
@@ -156,13 +164,15 @@ std::optional<QJSValue> ScriptEngine::EvaluateOnce(const QString &code, bool &in
 std::optional<QJSValue> ScriptEngine::Evaluate(const QString &code)
 {
     // Our own start-up code runs before this; nothing else reaches an engine that is not hardened yet.
-    if (js != nullptr && !hardened && !Harden())
+    if (Start() && !hardened && !Harden())
         js.reset();
     bool interrupted = false;
     std::optional<QJSValue> value = EvaluateOnce(code, interrupted);
     if (!value && interrupted) {
         ++runaways;
         CreateEngine();
+        if (startup)
+            startup(*this);
         if (recover)
             recover(*this);
     }
@@ -176,7 +186,7 @@ bool ScriptEngine::RunCode(const QString &code)
 
 bool ScriptEngine::RunTrustedCode(const QString &code, const QStringList &arguments)
 {
-    bool interrupted = false;
+    bool interrupted = false; // EvaluateOnce starts the engine
     const std::optional<QJSValue> value = EvaluateOnce(code, interrupted);
     if (!value || arguments.isEmpty())
         return value.has_value();
