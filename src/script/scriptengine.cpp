@@ -50,12 +50,16 @@ const char *const BoundsScript = R"js(
     function count(n) { n = Number(n); return n > 0 ? n : 0; }
     function size(s) { return s == null ? 0 : String(s).length; }
     function bound(prototype, key, tooLarge) {
-        var original = prototype[key];
-        Object.defineProperty(prototype, key, { configurable: true, writable: true, value: function () {
+        var original = prototype[key], checked = function () {
             if (tooLarge(this, arguments))
                 throw new RangeError('Invalid length');
             return apply(original, this, arguments);
-        } });
+        };
+        // A plain assignment keeps the method's attributes and costs far less than defineProperty; a method
+        // that is not writable is redefined instead.
+        prototype[key] = checked;
+        if (prototype[key] !== checked)
+            Object.defineProperty(prototype, key, { configurable: true, writable: true, value: checked });
     }
     function elements(limit) {
         return function (self) { return self != null && count(Object(self).length) > limit; };

@@ -3,23 +3,24 @@
 namespace {
 
 // Compiled with every engine. The engine compiles every statement up front, which costs more than starting
-// the engine itself, while many documents never call a support function: the functions and our JSON writer
-// are therefore compiled from their source (the first argument) the first time any of them is called.
+// the engine itself, while many documents call one support function or none: each function, our JSON writer
+// included, is therefore compiled from its own source (an argument) the first time it is called, so a document
+// that only counts compiles the counter alone.
 const char *const Core = R"js(
-(function (support, reader, dates) {
+(function (count, names, extend, writer, reader, dates) {
 var global = this; // called without an object: the global object
 if (typeof JSON !== 'object')
     global.JSON = {};
 
-// One compiled function stands in for all four until the first call (bound functions cost no compiling).
-function lazy(owner, name) {
-    (0, eval)(support);
-    return owner[name].apply(owner, Array.prototype.slice.call(arguments, 2));
+// A bound function stands in for each until its first call (bound functions cost no compiling).
+function lazy(owner, name, source) {
+    (0, eval)(source);
+    return owner[name].apply(owner, Array.prototype.slice.call(arguments, 3));
 }
-global.get__count = lazy.bind(null, global, 'get__count');
-global.get__name_All = lazy.bind(null, global, 'get__name_All');
-global.get__extend = lazy.bind(null, global, 'get__extend');
-JSON.stringify = lazy.bind(null, JSON, 'stringify');
+global.get__count = lazy.bind(null, global, 'get__count', count);
+global.get__name_All = lazy.bind(null, global, 'get__name_All', names);
+global.get__extend = lazy.bind(null, global, 'get__extend', extend);
+JSON.stringify = lazy.bind(null, JSON, 'stringify', writer);
 
 if (typeof JSON.parse !== 'function')
     (0, eval)(reader);
@@ -38,13 +39,15 @@ if (typeof Object.prototype.parseJSON !== 'function') {
 })
 )js";
 
-// The support functions proper.
-const char *const Functions = R"js(
+// The support functions proper, one source each.
+const char *const Count = R"js(
 get__count = function (c) {
     return Object.prototype.toString.call(c) === '[object Array]' ? c.length : 0;
 };
+)js";
 
 // for-in yields integer-like names first, in ascending order, then the other names as they were written.
+const char *const Names = R"js(
 get__name_All = function (a) {
     if (Object.prototype.toString.call(a) !== '[object Object]')
         return '';
@@ -54,7 +57,9 @@ get__name_All = function (a) {
             names.push(k);
     return names.join('\r\n');
 };
+)js";
 
+const char *const Extend = R"js(
 get__extend = function (target, source) {
     if (Object.prototype.toString.call(target) === '[object Array]') {
         for (var i = 0; i < source.length; i++)
@@ -230,7 +235,7 @@ const QString &SupportScript()
 
 const QStringList &SupportScriptArguments()
 {
-    static const QStringList arguments{QString::fromUtf8(QByteArray(Functions) + Writer), QString::fromUtf8(Reader),
-                                       QString::fromUtf8(Dates)};
+    static const QStringList arguments{QString::fromUtf8(Count),  QString::fromUtf8(Names),  QString::fromUtf8(Extend),
+                                       QString::fromUtf8(Writer), QString::fromUtf8(Reader), QString::fromUtf8(Dates)};
     return arguments;
 }
