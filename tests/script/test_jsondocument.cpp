@@ -233,6 +233,13 @@ private Q_SLOTS:
         QCOMPARE(first.GetText("added"), Text("yes"));
         QCOMPARE(first.GetEngine(), second.GetEngine());
 
+        // The engine starts at a document's first request; copies made before it share it all the same.
+        JsonDocument unused;
+        JsonDocument early = unused;
+        QVERIFY(early.SetValue("k", "v"));
+        QCOMPARE(unused.GetText("k"), Text("v"));
+        QCOMPARE(unused.GetEngine(), early.GetEngine());
+
         JsonDocument copy = first.GetObject("obj");
         QCOMPARE(copy.GetText("k"), Text("v"));
         QVERIFY(copy.SetValue("k", "changed"));
