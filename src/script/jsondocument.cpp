@@ -59,11 +59,9 @@ void JsonDocument::StartEngine()
     const QString root = Root();
     fresh->SetStartup([root](ScriptEngine &started) {
         // The root's declaration rides with the support script: one compile instead of two.
-        started.RunTrustedCode(QStringLiteral("var ") + root +
-                                   QStringLiteral(" = {}, str_Code = String.fromCharCode(9216), str_reg = new "
-                                                  "RegExp(str_Code, 'g');\n") +
-                                   SupportScript(),
-                               SupportScriptArguments());
+        LoadSupport(started, QStringLiteral("var ") + root +
+                                 QStringLiteral(" = {}, str_Code = String.fromCharCode(9216), str_reg = new "
+                                                "RegExp(str_Code, 'g');\n"));
     });
     // After a run-away script the document is as after a failed Parse: support loaded, root null.
     fresh->SetRecovery([root](ScriptEngine &rebuilt) {

@@ -207,6 +207,22 @@ bool ScriptEngine::RunTrustedCode(const QString &code, const QStringList &argume
     return !result.isError();
 }
 
+std::optional<QJSValue> ScriptEngine::EvaluateTrusted(const QString &code)
+{
+    bool interrupted = false;
+    return EvaluateOnce(code, interrupted);
+}
+
+QJSValue ScriptEngine::GlobalObject()
+{
+    return Start() ? js->globalObject() : QJSValue();
+}
+
+QJSValue ScriptEngine::NewObject()
+{
+    return Start() ? js->newObject() : QJSValue();
+}
+
 bool ScriptEngine::EvalTruth(const QString &code)
 {
     const std::optional<QJSValue> value = Evaluate(code);

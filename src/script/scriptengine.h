@@ -33,6 +33,11 @@ public:
     // arguments, the code is a function expression that is called with them, so long texts reach the engine
     // without being compiled as literals.
     bool RunTrustedCode(const QString &code, const QStringList &arguments = {});
+    // The value of our own code, for start-up code that wires things up from here; empty on failure.
+    std::optional<QJSValue> EvaluateTrusted(const QString &code);
+    // The global object and a new object, for the same start-up code (the engine is started first).
+    QJSValue GlobalObject();
+    QJSValue NewObject();
 
     // The four requests. Any failure (a script error, an exception, an interruption) gives false, the empty
     // string or 0.

@@ -342,8 +342,8 @@ private Q_SLOTS:
     void supportForEnginesWithoutThem()
     {
         ScriptEngine engine;
-        QVERIFY(engine.RunTrustedCode(u"delete JSON.parse; delete Date.prototype.toJSON;\n"_qs + SupportScript(),
-                                      SupportScriptArguments()));
+        QVERIFY(engine.RunTrustedCode(u"delete JSON.parse; delete Date.prototype.toJSON"_qs));
+        QVERIFY(LoadSupport(engine));
         QCOMPARE(engine.EvalText(u"JSON.parse('{\"a\":[1,\"x\\\\\\\\y\"]}').a[1]"_qs), u"x\\y"_qs);
         QVERIFY(!engine.RunCode(u"JSON.parse('{\"a\":alert(1)}')"_qs));
         QCOMPARE(engine.EvalNumber(u"JSON.parse('[1,2]', function (k, v) { return k === '0' ? 5 : v; })[0]"_qs), 5.0);
