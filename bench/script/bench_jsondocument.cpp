@@ -108,7 +108,9 @@ int main(int argc, char **argv)
     for (int run = 0; run < 200; ++run) {
         QElapsedTimer timer;
         timer.start();
+        // The engine starts at the document's first request: IsReady is one that runs no script of its own.
         auto document = std::make_unique<JsonDocument>();
+        document->GetEngine()->IsReady();
         ours.push_back(timer.nsecsElapsed() / 1e3);
         document.reset();
         timer.restart();

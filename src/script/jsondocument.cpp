@@ -53,28 +53,21 @@ QString JsonDocument::Root() const
 
 void JsonDocument::StartEngine()
 {
-    // No component-model set-up: the engine is a library linked in, not a system component.
-    auto started = std::make_shared<ScriptEngine>();
-    if (!started->IsReady()) {
-        engine.reset();
-        return;
-    }
+    // No component-model set-up: the engine is a library linked in, not a system component. The engine starts
+    // at this document's first request, so a document made and then parsed starts one engine, not two.
+    auto fresh = std::make_shared<ScriptEngine>();
     const QString root = Root();
-    const auto load = [root](ScriptEngine &fresh) {
+    fresh->SetStartup([root](ScriptEngine &started) {
         // The root's declaration rides with the support script: one compile instead of two.
-        fresh.RunTrustedCode(QStringLiteral("var ") + root +
+        LoadSupport(started, QStringLiteral("var ") + root +
                                  QStringLiteral(" = {}, str_Code = String.fromCharCode(9216), str_reg = new "
-                                                "RegExp(str_Code, 'g');\n") +
-                                 SupportScript(),
-                             SupportScriptArguments());
-    };
-    load(*started);
-    // After a run-away script the document is as after a failed Parse: support loaded, root null.
-    started->SetRecovery([load, root](ScriptEngine &fresh) {
-        load(fresh);
-        fresh.RunTrustedCode(QStringLiteral("var ") + root + QStringLiteral(" = null"));
+                                                "RegExp(str_Code, 'g');\n"));
     });
-    engine = std::move(started);
+    // After a run-away script the document is as after a failed Parse: support loaded, root null.
+    fresh->SetRecovery([root](ScriptEngine &rebuilt) {
+        rebuilt.RunTrustedCode(QStringLiteral("var ") + root + QStringLiteral(" = null"));
+    });
+    engine = std::move(fresh);
 }
 
 bool JsonDocument::RunCode(const QString &code)

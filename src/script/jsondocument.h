@@ -16,7 +16,7 @@ public:
     JsonDocument();
 
     Text rootName;                        // "da"
-    std::shared_ptr<ScriptEngine> engine; // empty when no engine could be made
+    std::shared_ptr<ScriptEngine> engine; // its requests fail when the engine could not be set up
 
     void StartEngine();
     // Evaluates "var da = eval(" text ")": the text is code, not checked as JSON. Starts a fresh engine.

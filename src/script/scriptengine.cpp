@@ -50,12 +50,16 @@ const char *const BoundsScript = R"js(
     function count(n) { n = Number(n); return n > 0 ? n : 0; }
     function size(s) { return s == null ? 0 : String(s).length; }
     function bound(prototype, key, tooLarge) {
-        var original = prototype[key];
-        Object.defineProperty(prototype, key, { configurable: true, writable: true, value: function () {
+        var original = prototype[key], checked = function () {
             if (tooLarge(this, arguments))
                 throw new RangeError('Invalid length');
             return apply(original, this, arguments);
-        } });
+        };
+        // A plain assignment keeps the method's attributes and costs far less than defineProperty; a method
+        // that is not writable is redefined instead.
+        prototype[key] = checked;
+        if (prototype[key] !== checked)
+            Object.defineProperty(prototype, key, { configurable: true, writable: true, value: checked });
     }
     function elements(limit) {
         return function (self) { return self != null && count(Object(self).length) > limit; };
@@ -112,9 +116,17 @@ const char *const BoundsScript = R"js(
 
 } // namespace
 
-ScriptEngine::ScriptEngine()
+ScriptEngine::ScriptEngine() = default;
+
+bool ScriptEngine::Start()
 {
-    CreateEngine();
+    if (!started) {
+        started = true; // first, so that the start-up code's own requests find the engine started
+        CreateEngine();
+        if (startup)
+            startup(*this);
+    }
+    return js != nullptr;
 }
 
 ScriptEngine::~ScriptEngine() = default;
@@ -138,7 +150,7 @@ bool ScriptEngine::Harden()
 
 std::optional<QJSValue> ScriptEngine::EvaluateOnce(const QString &code, bool &interrupted)
 {
-    if (js == nullptr)
+    if (!Start())
         return std::nullopt;
     QStringList trace;
     QJSValue value;
@@ -156,13 +168,15 @@ std::optional<QJSValue> ScriptEngine::EvaluateOnce(const QString &code, bool &in
 std::optional<QJSValue> ScriptEngine::Evaluate(const QString &code)
 {
     // Our own start-up code runs before this; nothing else reaches an engine that is not hardened yet.
-    if (js != nullptr && !hardened && !Harden())
+    if (Start() && !hardened && !Harden())
         js.reset();
     bool interrupted = false;
     std::optional<QJSValue> value = EvaluateOnce(code, interrupted);
     if (!value && interrupted) {
         ++runaways;
         CreateEngine();
+        if (startup)
+            startup(*this);
         if (recover)
             recover(*this);
     }
@@ -176,7 +190,7 @@ bool ScriptEngine::RunCode(const QString &code)
 
 bool ScriptEngine::RunTrustedCode(const QString &code, const QStringList &arguments)
 {
-    bool interrupted = false;
+    bool interrupted = false; // EvaluateOnce starts the engine
     const std::optional<QJSValue> value = EvaluateOnce(code, interrupted);
     if (!value || arguments.isEmpty())
         return value.has_value();
@@ -191,6 +205,22 @@ bool ScriptEngine::RunTrustedCode(const QString &code, const QStringList &argume
         return false;
     }
     return !result.isError();
+}
+
+std::optional<QJSValue> ScriptEngine::EvaluateTrusted(const QString &code)
+{
+    bool interrupted = false;
+    return EvaluateOnce(code, interrupted);
+}
+
+QJSValue ScriptEngine::GlobalObject()
+{
+    return Start() ? js->globalObject() : QJSValue();
+}
+
+QJSValue ScriptEngine::NewObject()
+{
+    return Start() ? js->newObject() : QJSValue();
 }
 
 bool ScriptEngine::EvalTruth(const QString &code)

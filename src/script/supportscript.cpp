@@ -1,50 +1,33 @@
 #include "script/supportscript.h"
 
+#include "script/scriptengine.h"
+
 namespace {
 
-// Compiled with every engine. The engine compiles every statement up front, which costs more than starting
-// the engine itself, while many documents never call a support function: the functions and our JSON writer
-// are therefore compiled from their source (the first argument) the first time any of them is called.
+// Compiled with every engine, and the engine compiles every statement up front, which costs about as much per
+// word as starting the engine itself: only the three functions that must exist from the start are compiled,
+// and LoadSupport wires them up from here. Each support function, our JSON writer included, is compiled from
+// its own source the first time it is called, so a document that only counts compiles the counter alone.
 const char *const Core = R"js(
-(function (support, reader, dates) {
-var global = this; // called without an object: the global object
-if (typeof JSON !== 'object')
-    global.JSON = {};
-
-// One compiled function stands in for all four until the first call (bound functions cost no compiling).
-function lazy(owner, name) {
-    (0, eval)(support);
-    return owner[name].apply(owner, Array.prototype.slice.call(arguments, 2));
-}
-global.get__count = lazy.bind(null, global, 'get__count');
-global.get__name_All = lazy.bind(null, global, 'get__name_All');
-global.get__extend = lazy.bind(null, global, 'get__extend');
-JSON.stringify = lazy.bind(null, JSON, 'stringify');
-
-if (typeof JSON.parse !== 'function')
-    (0, eval)(reader);
-if (typeof Date.prototype.toJSON !== 'function')
-    (0, eval)(dates);
-if (typeof Object.prototype.toJSONString !== 'function') {
-    Object.prototype.toJSONString = function (filter) {
-        return JSON.stringify(this, filter);
-    };
-}
-if (typeof Object.prototype.parseJSON !== 'function') {
-    Object.prototype.parseJSON = function (filter) {
-        return JSON.parse(this, filter);
-    };
-}
-})
+[function (owner, name, source) { // stands in for a support function until its first call, bound to it
+    (0, eval)(source);
+    return owner[name].apply(owner, Array.prototype.slice.call(arguments, 3));
+}, function (filter) {
+    return JSON.stringify(this, filter);
+}, function (filter) {
+    return JSON.parse(this, filter);
+}]
 )js";
 
-// The support functions proper.
-const char *const Functions = R"js(
+// The support functions proper, one source each.
+const char *const Count = R"js(
 get__count = function (c) {
     return Object.prototype.toString.call(c) === '[object Array]' ? c.length : 0;
 };
+)js";
 
 // for-in yields integer-like names first, in ascending order, then the other names as they were written.
+const char *const Names = R"js(
 get__name_All = function (a) {
     if (Object.prototype.toString.call(a) !== '[object Object]')
         return '';
@@ -54,7 +37,9 @@ get__name_All = function (a) {
             names.push(k);
     return names.join('\r\n');
 };
+)js";
 
+const char *const Extend = R"js(
 get__extend = function (target, source) {
     if (Object.prototype.toString.call(target) === '[object Array]') {
         for (var i = 0; i < source.length; i++)
@@ -222,15 +207,44 @@ const char *const Dates = R"js(
 
 } // namespace
 
-const QString &SupportScript()
+bool LoadSupport(ScriptEngine &engine, const QString &prelude)
 {
-    static const QString script = QString::fromUtf8(Core);
-    return script;
-}
-
-const QStringList &SupportScriptArguments()
-{
-    static const QStringList arguments{QString::fromUtf8(QByteArray(Functions) + Writer), QString::fromUtf8(Reader),
-                                       QString::fromUtf8(Dates)};
-    return arguments;
+    static const QString core = QString::fromUtf8(Core);
+    static const QString count = QString::fromUtf8(Count), names = QString::fromUtf8(Names),
+                         extend = QString::fromUtf8(Extend), writer = QString::fromUtf8(Writer),
+                         reader = QString::fromUtf8(Reader), dates = QString::fromUtf8(Dates);
+    const std::optional<QJSValue> helpers = engine.EvaluateTrusted(prelude + core);
+    if (!helpers || !helpers->isArray())
+        return false;
+    QJSValue global = engine.GlobalObject();
+    QJSValue json = global.property(QStringLiteral("JSON"));
+    if (!json.isObject()) {
+        json = engine.NewObject();
+        global.setProperty(QStringLiteral("JSON"), json);
+    }
+    // Bound functions cost no compiling.
+    const QJSValue lazy = helpers->property(0);
+    const QJSValue bind = lazy.property(QStringLiteral("bind"));
+    const auto standIn = [&lazy, &bind](QJSValue owner, const QString &name, const QString &source) {
+        owner.setProperty(name, bind.callWithInstance(lazy, {QJSValue(QJSValue::NullValue), owner, name, source}));
+    };
+    standIn(global, QStringLiteral("get__count"), count);
+    standIn(global, QStringLiteral("get__name_All"), names);
+    standIn(global, QStringLiteral("get__extend"), extend);
+    standIn(json, QStringLiteral("stringify"), writer);
+    bool loaded = true;
+    if (!json.property(QStringLiteral("parse")).isCallable())
+        loaded = engine.RunTrustedCode(reader) && loaded;
+    if (!global.property(QStringLiteral("Date"))
+             .property(QStringLiteral("prototype"))
+             .property(QStringLiteral("toJSON"))
+             .isCallable())
+        loaded = engine.RunTrustedCode(dates) && loaded;
+    // Enumerable, as a plain assignment in script makes them.
+    QJSValue object = global.property(QStringLiteral("Object")).property(QStringLiteral("prototype"));
+    if (!object.property(QStringLiteral("toJSONString")).isCallable())
+        object.setProperty(QStringLiteral("toJSONString"), helpers->property(1));
+    if (!object.property(QStringLiteral("parseJSON")).isCallable())
+        object.setProperty(QStringLiteral("parseJSON"), helpers->property(2));
+    return loaded;
 }

@@ -233,6 +233,13 @@ private Q_SLOTS:
         QCOMPARE(first.GetText("added"), Text("yes"));
         QCOMPARE(first.GetEngine(), second.GetEngine());
 
+        // The engine starts at a document's first request; copies made before it share it all the same.
+        JsonDocument unused;
+        JsonDocument early = unused;
+        QVERIFY(early.SetValue("k", "v"));
+        QCOMPARE(unused.GetText("k"), Text("v"));
+        QCOMPARE(unused.GetEngine(), early.GetEngine());
+
         JsonDocument copy = first.GetObject("obj");
         QCOMPARE(copy.GetText("k"), Text("v"));
         QVERIFY(copy.SetValue("k", "changed"));
@@ -335,8 +342,8 @@ private Q_SLOTS:
     void supportForEnginesWithoutThem()
     {
         ScriptEngine engine;
-        QVERIFY(engine.RunTrustedCode(u"delete JSON.parse; delete Date.prototype.toJSON;\n"_qs + SupportScript(),
-                                      SupportScriptArguments()));
+        QVERIFY(engine.RunTrustedCode(u"delete JSON.parse; delete Date.prototype.toJSON"_qs));
+        QVERIFY(LoadSupport(engine));
         QCOMPARE(engine.EvalText(u"JSON.parse('{\"a\":[1,\"x\\\\\\\\y\"]}').a[1]"_qs), u"x\\y"_qs);
         QVERIFY(!engine.RunCode(u"JSON.parse('{\"a\":alert(1)}')"_qs));
         QCOMPARE(engine.EvalNumber(u"JSON.parse('[1,2]', function (k, v) { return k === '0' ? 5 : v; })[0]"_qs), 5.0);
