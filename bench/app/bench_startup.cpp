@@ -62,10 +62,22 @@ double Median(QList<double> values)
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    // The launcher reads its announcement at start: the fake document service answers it on loopback.
+    QProcess documents;
+    documents.start(QStringLiteral(STARTUP_DOCUMENTS), {});
+    QByteArray portLine;
+    while (!portLine.endsWith('\n') && documents.waitForReadyRead(30000))
+        portLine += documents.readLine();
+    int port = 0;
+    if (std::sscanf(portLine.constData(), "port %d", &port) != 1 || port <= 0) {
+        std::fprintf(stderr, "the document service did not start\n");
+        return 1;
+    }
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
     const Program programs[] = {
         {"bare Qt window", STARTUP_BARE, {}},
         {"bare window, one Chinese label", STARTUP_BARE, {QStringLiteral("--label")}},
-        {"kelvaro launcher", STARTUP_KELVARO, {}},
+        {"kelvaro launcher", STARTUP_KELVARO, {origin}},
     };
     constexpr int count = 3;
     QList<double> times[count];
@@ -98,5 +110,7 @@ int main(int argc, char *argv[])
                     rss[which], runs);
     std::printf("resident memory, launcher / bare window: %.2fx (goal 1.3x); launcher / labelled window: %.2fx\n",
                 rss[2] / rss[0], rss[2] / rss[1]);
+    documents.kill();
+    documents.waitForFinished(10000);
     return 0;
 }

@@ -1,5 +1,6 @@
-// The program's start sequence with the launcher, except that the network test answers yes at once, so no
-// network is touched and no error report stands in front of the launcher.
+// The program's start sequence with the launcher, except that the network test answers yes at once and the
+// announcement is read from the fake document service on loopback (its origin is the one argument), so no
+// other network is touched and no error report stands in front of the launcher.
 #include "startupprobe.h"
 
 #include "app/mainwindow.h"
@@ -24,6 +25,13 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     OnlineServices services;
     auto state = std::make_unique<ProgramState>();
+    if (argc > 1) {
+        const Text origin = argv[1];
+        state->documentService.origin = origin;
+        state->documentService.host = origin.mid(origin.indexOf("//") + 2);
+        state->documentService.announcementPage = origin + "/doc/kv2announce";
+        state->documentService.updatePage = origin + "/doc/kv2update";
+    }
     int result = 0;
     {
         MainWindow window(services, *state);
