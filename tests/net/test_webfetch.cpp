@@ -4,6 +4,8 @@
 #include "support/testcertificates.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Response = LoopbackHttpServer::Response;
@@ -529,6 +531,48 @@ private Q_SLOTS:
         QCOMPARE(WebFetch(request), succeeds ? Text("secret") : Text());
         QCOMPARE(request.statusText, succeeds ? Text("200 OK") : Ansi("711 发送请求失败!"));
         QCOMPARE(server.requestCount(), succeeds ? 1 : 0);
+    }
+
+    // The authorities are shared between exchanges, yet the extra CA file is what it holds at each exchange: a
+    // file rewritten with another CA trusts that CA alone, and an unreadable one fails the exchange.
+    void extraCaFileAsItIsNow()
+    {
+        TestCertificates otherCa;
+        QVERIFY2(otherCa.Make(), qPrintable(otherCa.error));
+        LoopbackHttpServer first(testCa.serverCertificate(), testCa.serverKey());
+        LoopbackHttpServer second(otherCa.serverCertificate(), otherCa.serverKey());
+        QVERIFY(first.isListening() && second.isListening());
+        first.reply("/", Page({}, "first"));
+        second.reply("/", Page({}, "second"));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString caFile = folder.filePath(QStringLiteral("trusted.pem"));
+        const auto trust = [&](const QString &source) {
+            QFile::remove(caFile);
+            return source.isEmpty() || QFile::copy(source, caFile);
+        };
+        const auto fetch = [&](LoopbackHttpServer &server, Text &status) {
+            WebFetchRequest request{.url = server.url("/"), .timeoutSeconds = 10, .extraCaFile = caFile};
+            const Text body = WebFetch(request);
+            status = request.statusText;
+            return body;
+        };
+        Text status;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(trust(testCa.caFile()));
+            QCOMPARE(fetch(first, status), Text("first"));
+            QCOMPARE(fetch(second, status), Text());
+            QCOMPARE(status, Ansi("711 发送请求失败!"));
+            QVERIFY(trust(otherCa.caFile()));
+            QCOMPARE(fetch(second, status), Text("second"));
+            QCOMPARE(fetch(first, status), Text());
+            QCOMPARE(status, Ansi("711 发送请求失败!"));
+        }
+        QVERIFY(trust({}));
+        QCOMPARE(fetch(second, status), Text());
+        QCOMPARE(status, Ansi("711 发送请求失败!"));
+        QCOMPARE(first.requestCount(), 2);
+        QCOMPARE(second.requestCount(), 2);
     }
 };
 
