@@ -62,22 +62,24 @@ double Median(QList<double> values)
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    // The launcher reads its announcement at start: the fake document service answers it on loopback.
+    // The launcher reads its announcement over HTTPS at start: the fake document service answers it on loopback,
+    // with a test certificate authority that the launcher is told to trust beside the system's.
     QProcess documents;
-    documents.start(QStringLiteral(STARTUP_DOCUMENTS), {});
-    QByteArray portLine;
-    while (!portLine.endsWith('\n') && documents.waitForReadyRead(30000))
-        portLine += documents.readLine();
+    documents.start(QStringLiteral(STARTUP_DOCUMENTS), {QStringLiteral("--https")});
+    QByteArray announced;
+    while (announced.count('\n') < 2 && documents.waitForReadyRead(30000))
+        announced += documents.readAll();
     int port = 0;
-    if (std::sscanf(portLine.constData(), "port %d", &port) != 1 || port <= 0) {
+    char caFile[4096] = {};
+    if (std::sscanf(announced.constData(), "port %d\nca %4095[^\n]", &port, caFile) != 2 || port <= 0) {
         std::fprintf(stderr, "the document service did not start\n");
         return 1;
     }
-    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(port);
     const Program programs[] = {
         {"bare Qt window", STARTUP_BARE, {}},
         {"bare window, one Chinese label", STARTUP_BARE, {QStringLiteral("--label")}},
-        {"kelvaro launcher", STARTUP_KELVARO, {origin}},
+        {"kelvaro launcher", STARTUP_KELVARO, {origin, QString::fromLocal8Bit(caFile)}},
     };
     constexpr int count = 3;
     QList<double> times[count];

@@ -1,6 +1,7 @@
 // The program's start sequence with the launcher, except that the network test answers yes at once and the
-// announcement is read from the fake document service on loopback (its origin is the one argument), so no
-// other network is touched and no error report stands in front of the launcher.
+// announcement is read from the fake document service on loopback (arguments: its origin, and the file of the
+// certificate authority it uses for HTTPS), so no other network is touched and no error report stands in front
+// of the launcher.
 #include "startupprobe.h"
 
 #include "app/mainwindow.h"
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
         state->documentService.host = origin.mid(origin.indexOf("//") + 2);
         state->documentService.announcementPage = origin + "/doc/kv2announce";
         state->documentService.updatePage = origin + "/doc/kv2update";
+        if (argc > 2)
+            state->documentService.extraCaFile = QString::fromLocal8Bit(argv[2]);
     }
     int result = 0;
     {

@@ -21,13 +21,16 @@ int main(int argc, char *argv[])
                                           QStringLiteral("id"), QStringLiteral("kv2update"));
     const QCommandLineOption versionOption(QStringLiteral("latest"), QStringLiteral("Newest version offered."),
                                            QStringLiteral("version"), QStringLiteral("2.10"));
-    options.addOptions({announcementOption, updateOption, versionOption});
+    const QCommandLineOption httpsOption(QStringLiteral("https"),
+                                         QStringLiteral("Serve HTTPS with a test certificate authority."));
+    options.addOptions({announcementOption, updateOption, versionOption, httpsOption});
     options.process(application);
 
     FakeDocumentService service;
     service.printRequests = true;
-    // The port is the system's choice; the demo script reads it from the first line.
-    if (!service.Start()) {
+    // The port is the system's choice; the demo script reads it from the first line. With --https a second line
+    // names the certificate authority's file, which lives as long as the service.
+    if (!service.Start(options.isSet(httpsOption))) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
@@ -45,6 +48,8 @@ int main(int argc, char *argv[])
             latest, {"Kelvaro " + latest + " 更新内容：", "1. 计时结束时的提示更醒目", "2. 修复了时间换算器的小问题"},
             "<a href=\"" + origin + "/download/Kelvaro-" + latest + ".zip\">下载Kelvaro " + latest + "</a>"));
     std::printf("port %u\n", static_cast<unsigned>(service.Port()));
+    if (options.isSet(httpsOption))
+        std::printf("ca %s\n", service.CaFile().toLocal8Bit().constData());
     std::fflush(stdout);
     return application.exec();
 }
