@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -39,6 +40,11 @@ int main(int argc, char *argv[])
     {
         MainWindow window(services, *state);
         window.OnCreate();
+        // A read that failed would measure a shorter road than the program's: the figures would be worthless.
+        if (argc > 1 && state->currentDocumentTexts.body.isEmpty()) {
+            std::fprintf(stderr, "the announcement was not read\n");
+            return 1;
+        }
         ReportWhenShown(window);
         window.show();
         result = application.exec();
