@@ -4,13 +4,22 @@
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QtWindowServices services;
-    ProgramState state;
-    MainWindow window(services, state);
-    window.OnCreate();
-    window.show();
-    return application.exec();
+    // The program-wide state lives from before the launcher opens until the loop has ended.
+    auto state = std::make_unique<ProgramState>();
+    int result = 0;
+    {
+        MainWindow window(services, *state);
+        window.OnCreate();
+        window.show();
+        // Closing the launcher, the last window, ends the loop and the program.
+        result = application.exec();
+    }
+    state.reset();
+    return result;
 }

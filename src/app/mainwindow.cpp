@@ -1,8 +1,16 @@
 #include "app/mainwindow.h"
 
+#include "app/aboutwindow.h"
+#include "app/errorreportwindow.h"
 #include "app/picturetile.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
+#include "online/announcement.h"
+#include "online/updatecheckwindow.h"
+#include "settings/achievements.h"
+#include "settings/achievementswindow.h"
+#include "suggest/suggestionwindow.h"
+#include "verify/verificationwindow.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -11,14 +19,20 @@
 
 namespace {
 
-QLabel *TransparentLabel(const Text &text, QRect geometry, QWidget *parent)
+QLabel *TransparentLabel(const Text &text, QRect geometry, int pixelSize, bool bold, QWidget *parent)
 {
     auto *label = new QLabel(AnsiToQString(text), parent);
     label->setGeometry(geometry);
     label->setAttribute(Qt::WA_TranslucentBackground);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
     label->setAccessibleName(label->text());
     return label;
 }
+
+const Text administrators = "Administrators";
 
 } // namespace
 
@@ -26,9 +40,10 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
 {
     setWindowTitle(QStringLiteral("Kelvaro"));
     setFixedSize(377, 459);
-    titleLabel = TransparentLabel("Kelvaro", {128, 8, 112, 32}, this);
-    welcomeLabel = TransparentLabel(Ansi("欢迎"), {88, 48, 48, 32}, this);
-    userNameLabel = TransparentLabel(Ansi("      用户名"), {144, 48, 184, 32}, this);
+    titleLabel = TransparentLabel("Kelvaro", {128, 8, 112, 32}, 24, true, this);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    welcomeLabel = TransparentLabel(Ansi("欢迎"), {88, 48, 48, 32}, 18, false, this);
+    userNameLabel = TransparentLabel(Ansi("      用户名"), {144, 48, 184, 32}, 18, false, this);
 
     const QString pictures = services.ProgramDirectory();
     const auto tile = [&](const char *file, const char *caption, QRect geometry, void (MainWindow::*handler)()) {
@@ -57,17 +72,63 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
 
 void MainWindow::OnCreate()
 {
+    const QString programDirectory = services.ProgramDirectory();
     userNameLabel->setText(AnsiToQString(services.UserName()));
+    userNameLabel->setAccessibleName(userNameLabel->text());
+    // The label's text decides, exactly as shown: one of the two achievements at every start.
+    if (QStringToAnsi(userNameLabel->text()) == administrators)
+        RecordAchievement(programDirectory, Ansi("盗版系统"));
+    if (QStringToAnsi(userNameLabel->text()) != administrators)
+        RecordAchievement(programDirectory, Ansi("我爱正版"));
+
+    // The read replaces state.currentDocumentTexts whatever the network; the connection test then decides
+    // between the body and the error report.
+    announcementBox->setPlainText(AnsiToQString(ReadAnnouncement(services, state)));
 }
 
 void MainWindow::TileRegularPressed() {}
 
 void MainWindow::TileDeveloperPressed() {}
 
-void MainWindow::TileSuggestionPressed() {}
+void MainWindow::TileSuggestionPressed()
+{
+    {
+        VerificationWindow guard(services, state.suggestionVerificationCode, [this] {
+            SuggestionWindow suggestion(services, state, this);
+            services.OpenModal(suggestion);
+        }, this);
+        services.OpenModal(guard);
+    }
+    // Earned by opening the guard, solved or not.
+    RecordAchievement(services.ProgramDirectory(), Ansi("我要提建议"));
+}
 
-void MainWindow::TileAchievementsPressed() {}
+void MainWindow::TileAchievementsPressed()
+{
+    AchievementsWindow window(services, state, this);
+    services.OpenModal(window);
+}
 
-void MainWindow::TileUpdatePressed() {}
+void MainWindow::TileUpdatePressed()
+{
+    if (!services.IsNetworkAvailable()) {
+        services.Wait(2000);
+        // The one error report that earns nothing.
+        OpenErrorReport(services, state, FirstNetworkErrorText(), false);
+        return;
+    }
+    VerificationWindow guard(services, state.updateVerificationCode, [this] {
+        UpdateCheckWindow check(services, state, this);
+        services.OpenModal(check);
+    }, this);
+    services.OpenModal(guard);
+}
 
-void MainWindow::TileAboutPressed() {}
+void MainWindow::TileAboutPressed()
+{
+    {
+        AboutWindow window(services, this);
+        services.OpenModal(window);
+    }
+    RecordAchievement(services.ProgramDirectory(), Ansi("爱阅读的好孩纸"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/text.h"
+#include "online/documentservice.h"
 #include "online/documenttexts.h"
 
 #include <array>
@@ -25,6 +26,9 @@ struct ProgramState {
     Text suggestionVerificationCode;
     Text updateVerificationCode;
     Text currentVersionText;
+    // Where the announcement and the update document are read: the configured service unless a test or the
+    // demo points elsewhere.
+    DocumentService documentService;
     Text floorNumberText;
     Text recordTailText;
 };

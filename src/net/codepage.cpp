@@ -33,12 +33,98 @@ Text UntilZero(Text text)
     return text;
 }
 
+// A base character followed by combining marks becomes its precomposed form where one exists. Only such
+// sequences are touched: full NFC would also fold singletons such as the CJK compatibility ideographs, which
+// the code page holds under bytes of their own.
+QString ComposeCombiningSequences(const QString &utf16)
+{
+    QString composed;
+    composed.reserve(utf16.size());
+    qsizetype i = 0;
+    while (i < utf16.size()) {
+        qsizetype end = i + 1;
+        if (utf16.at(i).isHighSurrogate() && end < utf16.size() && utf16.at(end).isLowSurrogate())
+            ++end;
+        const qsizetype baseEnd = end;
+        while (end < utf16.size() && utf16.at(end).isMark())
+            ++end;
+        const QString sequence = utf16.mid(i, end - i);
+        composed += end > baseEnd ? sequence.normalized(QString::NormalizationForm_C) : sequence;
+        i = end;
+    }
+    return composed;
+}
+
+bool IsCodePage936Name(const Text &charset)
+{
+    static const QList<Text> names = {"gb2312", "gbk", "cp936", "windows-936", "x-gbk", "gb_2312-80", "csgb2312"};
+    return names.contains(charset.toLower());
+}
+
+} // namespace
+
+bool CharsetToAnsi(const QByteArray &bytes, const Text &charset, Text &text)
+{
+    if (charset.isEmpty())
+        return false;
+    QString decoded;
+    if (IsCodePage936Name(charset)) {
+        decoded = DecodeCodePage936(bytes);
+    } else {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(charset.constData(), &status));
+        if (U_FAILURE(status) || !converter)
+            return false;
+        if (!bytes.isEmpty()) {
+            status = U_ZERO_ERROR;
+            const int32_t needed = ucnv_toUChars(converter.get(), nullptr, 0, bytes.constData(),
+                                                 static_cast<int32_t>(bytes.size()), &status);
+            if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+                return false;
+            decoded.resize(needed);
+            status = U_ZERO_ERROR;
+            ucnv_reset(converter.get());
+            const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(decoded.data()), needed,
+                                                 bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
+            if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+                return false;
+            decoded.truncate(length);
+        }
+    }
+    // A byte-order mark is read as a mark, not as text.
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+    text = UntilZero(EncodeCodePage936(decoded));
+    return true;
+}
+
+namespace {
+
+bool IsAscii(const char *data, qsizetype size)
+{
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    return any < 0x80;
+}
+
+bool IsAscii(const QString &string)
+{
+    char16_t any = 0;
+    for (const QChar c : string)
+        any |= c.unicode();
+    return any < 0x80;
+}
+
 } // namespace
 
 QString DecodeCodePage936(const Text &text)
 {
+    // The code page's single bytes are ASCII; most texts of the program's network side are nothing else.
+    if (IsAscii(text.constData(), text.size()))
+        return QString::fromLatin1(text);
     UConverter *converter = Converter936();
-    if (text.isEmpty() || converter == nullptr)
+    if (converter == nullptr)
         return {};
     QString result(text.size(), Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
@@ -54,8 +140,10 @@ QString DecodeCodePage936(const Text &text)
 
 Text EncodeCodePage936(const QString &string)
 {
+    if (IsAscii(string))
+        return string.toLatin1();
     UConverter *converter = Converter936();
-    if (string.isEmpty() || converter == nullptr)
+    if (converter == nullptr)
         return {};
     Text result(string.size() * 2, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
@@ -71,9 +159,11 @@ Text EncodeCodePage936(const QString &string)
 
 QByteArray AnsiToUtf16(const Text &text)
 {
-    if (text.isEmpty())
+    // A text ends at its first zero byte, as the zero-terminated original does.
+    const Text characters = UntilZero(text);
+    if (characters.isEmpty())
         return {};
-    const QString utf16 = DecodeCodePage936(text);
+    const QString utf16 = DecodeCodePage936(characters);
     QByteArray bytes;
     bytes.reserve((utf16.size() + 1) * 2);
     for (const QChar unit : utf16) {
@@ -93,7 +183,7 @@ Text Utf16ToAnsi(const QByteArray &utf16Bytes)
     const qsizetype zero = utf16.indexOf(QChar(0));
     if (zero >= 0)
         utf16.truncate(zero);
-    return EncodeCodePage936(utf16.normalized(QString::NormalizationForm_C));
+    return EncodeCodePage936(ComposeCombiningSequences(utf16));
 }
 
 Text Utf8ToAnsi(const QByteArray &utf8Bytes)
@@ -102,3 +192,5 @@ Text Utf8ToAnsi(const QByteArray &utf8Bytes)
         return {};
     return UntilZero(EncodeCodePage936(QString::fromUtf8(utf8Bytes)));
 }
+
+QByteArray AnsiToUtf8(const Text &text) { return DecodeCodePage936(text).toUtf8(); }

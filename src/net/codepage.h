@@ -15,3 +15,9 @@ QByteArray AnsiToUtf16(const Text &text);
 Text Utf16ToAnsi(const QByteArray &utf16Bytes);
 // UTF-8 bytes to text; characters the code page lacks become "?"; the result ends at the first zero.
 Text Utf8ToAnsi(const QByteArray &utf8Bytes);
+// Text to UTF-8 bytes; byte sequences that are not code page 936 become U+FFFD.
+QByteArray AnsiToUtf8(const Text &text);
+
+// Bytes in the character set named charset (any name the converter knows; the code page 936 names map to the
+// code page itself), as text ending at the first zero. False, with text untouched, when the name is unknown.
+bool CharsetToAnsi(const QByteArray &bytes, const Text &charset, Text &text);

@@ -22,6 +22,9 @@ inline bool IsLeadByte(char byte) { return static_cast<unsigned char>(byte) >= 0
 // second byte of a two-byte character; 0 when there is none. An empty needle is never found.
 int FindText(const Text &text, const Text &needle, int from = 1);
 
+// FindText with the ASCII letters compared without case, as FindText(UpperAscii(text), UpperAscii(needle)).
+int FindTextIgnoringCase(const Text &text, const Text &needle, int from = 1);
+
 // Splits at every separator; keeps empty pieces except an empty last piece; an empty text gives no pieces.
 QList<Text> SplitText(const Text &text, const Text &separator);
 

@@ -8,3 +8,8 @@ struct DocumentTexts {
     Text body;
     Text link;
 };
+
+// Reads the outline's fixed shape: the first node's first child is the heading, the second node's children
+// are the lines of the body (each followed by CR LF), the third node's first child holds the link as an HTML
+// anchor. Missing parts give empty texts; only string texts count.
+DocumentTexts ParseDocumentTexts(const Text &definition);

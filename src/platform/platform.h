@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // What the window toolkit does not give. One implementation file per operating system.
 
 // Login name of the account the process runs as; empty when it cannot be read.
@@ -17,3 +20,14 @@ bool PlatformReportsConnection();
 
 // A GET of the page with a short time-out; true when any HTTP answer arrived.
 bool PlatformPageAnswers(const QByteArray &url, int timeoutMilliseconds);
+
+// Replaces the whole file at path with what change makes of its current bytes (empty when the file is
+// missing); change returns nullopt to leave the file alone. An exclusive lock on the file is held from the
+// read to the replacement, so two running programs never lose each other's change. The new bytes go to a
+// temporary file beside it which then takes the old one's place: a crash or power loss leaves either the old
+// file or the new one, whole. False when the file could not be locked, read or replaced.
+bool PlatformUpdateFile(const QString &path,
+                        const std::function<std::optional<QByteArray>(const QByteArray &)> &change);
+
+// Bytes of physical memory the process uses now; 0 when the system does not tell. Read from any thread.
+qint64 PlatformResidentBytes();

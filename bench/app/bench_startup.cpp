@@ -1,0 +1,118 @@
+// Time from exec to the first window on screen, and resident memory at that moment: the launcher beside a
+// bare Qt Widgets window, each started in turns, median of the runs.
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+struct Start {
+    double milliseconds = 0;
+    double megabytes = 0;
+};
+
+long long MonotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct Program {
+    const char *name;
+    const char *file;
+    QStringList arguments;
+};
+
+bool Run(const Program &program, Start &start)
+{
+    QProcess process;
+    const long long started = MonotonicNanoseconds();
+    process.start(QString::fromLocal8Bit(program.file), program.arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s did not report its window:\n%s\n", program.name,
+                     process.readAllStandardError().constData());
+        return false;
+    }
+    long long shown = 0;
+    long kilobytes = 0;
+    if (std::sscanf(process.readAllStandardOutput().constData(), "shown %lld %ld", &shown, &kilobytes) != 2)
+        return false;
+    start.milliseconds = (shown - started) / 1e6;
+    start.megabytes = kilobytes / 1024.0;
+    return true;
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 == 1 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    // The launcher reads its announcement over HTTPS at start: the fake document service answers it on loopback,
+    // with a test certificate authority that the launcher is told to trust beside the system's.
+    QProcess documents;
+    documents.start(QStringLiteral(STARTUP_DOCUMENTS), {QStringLiteral("--https")});
+    QByteArray announced;
+    while (announced.count('\n') < 2 && documents.waitForReadyRead(30000))
+        announced += documents.readAll();
+    int port = 0;
+    char caFile[4096] = {};
+    if (std::sscanf(announced.constData(), "port %d\nca %4095[^\n]", &port, caFile) != 2 || port <= 0) {
+        std::fprintf(stderr, "the document service did not start\n");
+        return 1;
+    }
+    const QString origin = QStringLiteral("https://127.0.0.1:%1").arg(port);
+    const Program programs[] = {
+        {"bare Qt window", STARTUP_BARE, {}},
+        {"bare window, one Chinese label", STARTUP_BARE, {QStringLiteral("--label")}},
+        {"kelvaro launcher", STARTUP_KELVARO, {origin, QString::fromLocal8Bit(caFile)}},
+    };
+    constexpr int count = 3;
+    QList<double> times[count];
+    QList<double> memory[count];
+    Start start;
+    // One unmeasured start of each fills the caches and writes the settings file once.
+    for (const Program &program : programs)
+        if (!Run(program, start))
+            return 1;
+    for (int run = 0; run < runs; ++run)
+        for (int which = 0; which < count; ++which) {
+            if (!Run(programs[which], start))
+                return 1;
+            times[which].append(start.milliseconds);
+            memory[which].append(start.megabytes);
+        }
+    double time[count];
+    double rss[count];
+    for (int which = 0; which < count; ++which) {
+        time[which] = Median(times[which]);
+        rss[which] = Median(memory[which]);
+    }
+    for (int which = 0; which < count; ++which)
+        std::printf("start-up time to first window, %-32s %6.1f ms (median of %d)\n", programs[which].name, time[which],
+                    runs);
+    std::printf("start-up time, launcher / bare window: %.2fx (goal 1.5x); launcher / labelled window: %.2fx\n",
+                time[2] / time[0], time[2] / time[1]);
+    for (int which = 0; which < count; ++which)
+        std::printf("resident memory at first window, %-30s %6.1f MB (median of %d)\n", programs[which].name,
+                    rss[which], runs);
+    std::printf("resident memory, launcher / bare window: %.2fx (goal 1.3x); launcher / labelled window: %.2fx\n",
+                rss[2] / rss[0], rss[2] / rss[1]);
+    documents.kill();
+    documents.waitForFinished(10000);
+    return 0;
+}

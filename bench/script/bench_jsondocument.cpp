@@ -1,0 +1,126 @@
+// Engine start-up and the document reader's parse, each beside a baseline measured in the same run.
+#include "net/codepage.h"
+#include "script/jsondocument.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+double PeakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// A view answer of about 1 MB: the outline definition is a JSON text inside a string, as the service sends it.
+QByteArray MakeAnswer(QString *definition)
+{
+    QJsonArray lines;
+    QJsonObject answer;
+    for (int i = 0;; ++i) {
+        lines.append(
+            QJsonObject{{u"id"_qs, QString::number(i)},
+                        {u"text"_qs, u"第%1行：倒计时结束后执行的命令 shutdown -s -t 0 \"C:\\Tools\""_qs.arg(i)}});
+        if (i % 500 != 0)
+            continue;
+        const QJsonObject outline{
+            {u"nodes"_qs,
+             QJsonArray{QJsonObject{{u"children"_qs, QJsonArray{QJsonObject{{u"text"_qs, u"v2.1"_qs}}}}},
+                        QJsonObject{{u"children"_qs, lines}},
+                        QJsonObject{
+                            {u"children"_qs,
+                             QJsonArray{QJsonObject{{u"text"_qs, u"<a href=\"https://d.example/k\">下载</a>"_qs}}}}}}}};
+        *definition = QString::fromUtf8(QJsonDocument(outline).toJson(QJsonDocument::Compact));
+        answer = QJsonObject{{u"code"_qs, 0},
+                             {u"data"_qs, QJsonObject{{u"definition"_qs, *definition},
+                                                      {u"title"_qs, u"公告"_qs},
+                                                      {u"owner"_qs, QJsonObject{{u"name"_qs, u"kelvaro"_qs}}}}}};
+        const QByteArray json = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+        if (json.size() >= 1024 * 1024)
+            return json;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+
+    // (b) first, so that the peak resident memory is the parse's own.
+    QString definition;
+    const QByteArray answerUtf8 = MakeAnswer(&definition);
+    const Text answer = Utf8ToAnsi(answerUtf8);
+    const Text expected = QStringToAnsi(definition);
+    const double residentBefore = PeakResidentMegabytes();
+    std::vector<double> ours;
+    std::vector<double> baseline;
+    for (int run = 0; run < 21; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            JsonDocument document;
+            document.Parse(answer);
+            const Text read = document.GetText("data.definition");
+            ours.push_back(timer.nsecsElapsed() / 1e6);
+            if (read != expected) {
+                std::fprintf(stderr, "parse read the wrong text\n");
+                return 1;
+            }
+        }
+        timer.restart();
+        const QJsonDocument json = QJsonDocument::fromJson(answerUtf8);
+        const QString read = json.object().value(u"data"_qs).toObject().value(u"definition"_qs).toString();
+        baseline.push_back(timer.nsecsElapsed() / 1e6);
+        if (read != definition)
+            return 1;
+    }
+    const double parseOurs = Median(ours);
+    const double parseBaseline = Median(baseline);
+    std::printf("parse %.2f MB answer + GetText data.definition: %.2f ms median; QJsonDocument::fromJson + lookup: "
+                "%.2f ms; ratio %.2f (goal <= 4)\n",
+                answerUtf8.size() / 1048576.0, parseOurs, parseBaseline, parseOurs / parseBaseline);
+    std::printf("peak resident memory of the parse: %.1f MB (%.1f MB before it)\n", PeakResidentMegabytes(),
+                residentBefore);
+
+    // (a) Engine start-up.
+    ours.clear();
+    baseline.clear();
+    for (int run = 0; run < 200; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        // The engine starts at the document's first request: IsReady is one that runs no script of its own.
+        auto document = std::make_unique<JsonDocument>();
+        document->GetEngine()->IsReady();
+        ours.push_back(timer.nsecsElapsed() / 1e3);
+        document.reset();
+        timer.restart();
+        auto engine = std::make_unique<QJSEngine>();
+        baseline.push_back(timer.nsecsElapsed() / 1e3);
+    }
+    const double startOurs = Median(ours);
+    const double startBaseline = Median(baseline);
+    std::printf("engine start-up (new JsonDocument, support script loaded): %.0f us median of 200; bare QJSEngine: "
+                "%.0f us; ratio %.2f (goal <= 1.5)\n",
+                startOurs, startBaseline, startOurs / startBaseline);
+    return 0;
+}

@@ -1,0 +1,560 @@
+#include "net/webfetch.h"
+
+#include "net/codepage.h"
+#include "net/headertext.h"
+#include "net/markertext.h"
+#include "script/regexmatcher.h"
+
+#include <QFile>
+
+#include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+const Text lineBreak("\r\n");
+
+Text Failure(int number)
+{
+    switch (number) {
+    case 700:
+        return Ansi("700 当前系统不支持WinHttp服务!");
+    case 701:
+        return Ansi("701 解析URL地址失败!");
+    case 702:
+        return Ansi("702 创建WinHttp会话失败!");
+    case 703:
+        return Ansi("703 创建WinHttp连接失败!");
+    case 704:
+        return Ansi("704 创建WinHttp请求失败!");
+    case 705:
+        return Ansi("705 设置超时时间失败!");
+    case 707:
+        return Ansi("707 设置代理凭证失败!");
+    case 708:
+        return Ansi("708 禁止自动设置Cookies失败!");
+    case 709:
+        return Ansi("709 重定向设置失败!");
+    case 710:
+        return Ansi("710 设置协议头失败!");
+    case 711:
+        return Ansi("711 发送请求失败!");
+    case 712:
+        return Ansi("712 服务器未响应!");
+    case 713:
+        return Ansi("713 读取数据失败!");
+    }
+    return {};
+}
+
+Text CertificateFailure()
+{
+    return Ansi("忽略错误/证书错误  失败！");
+}
+
+bool ContainsIgnoringCase(const Text &text, const Text &probe)
+{
+    return FindTextIgnoringCase(text, probe) != 0;
+}
+
+// Removes every occurrence of marker (ASCII letters compared without case when ignoreCase), never starting on
+// the second byte of a two-byte character.
+Text RemoveAll(Text text, const Text &marker, bool ignoreCase)
+{
+    const auto find = [&](int from) {
+        return ignoreCase ? FindTextIgnoringCase(text, marker, from) : FindText(text, marker, from);
+    };
+    for (int p = find(1); p != 0; p = find(p))
+        text.remove(p - 1, marker.size());
+    return text;
+}
+
+struct CurlDeleter {
+    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+bool CurlReady()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+template <typename T> bool Set(CURL *easy, CURLoption option, T value)
+{
+    return curl_easy_setopt(easy, option, value) == CURLE_OK;
+}
+
+// What one exchange delivered, gathered by libcurl's callbacks.
+struct Exchange {
+    CURL *easy = nullptr;
+    QByteArray body;
+    QByteArray head;            // the head being read, or the last one read
+    int completedHeads = 0;     // final heads of every hop (interim 1xx heads not counted)
+    long requestSizeAtHead = 0; // bytes of requests sent when the last head completed
+};
+
+size_t OnBody(char *data, size_t size, size_t count, void *user)
+{
+    static_cast<Exchange *>(user)->body.append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+size_t OnHeaderLine(char *data, size_t size, size_t count, void *user)
+{
+    auto *exchange = static_cast<Exchange *>(user);
+    QByteArrayView line(data, static_cast<qsizetype>(size * count));
+    if (line.startsWith("HTTP/"))
+        exchange->head.clear();
+    // Every line of the block ends with CR LF, also when the server ended it with a bare line feed.
+    if (line.endsWith('\n'))
+        line.chop(line.endsWith("\r\n") ? 2 : 1);
+    exchange->head += line;
+    exchange->head += lineBreak;
+    if (line.isEmpty()) {
+        // Interim 1xx heads are followed by the real one.
+        const bool interim = exchange->head.size() > 9 && exchange->head.at(9) == '1';
+        if (!interim) {
+            ++exchange->completedHeads;
+            curl_easy_getinfo(exchange->easy, CURLINFO_REQUEST_SIZE, &exchange->requestSizeAtHead);
+        }
+    }
+    return size * count;
+}
+
+// The certificate authorities a secure exchange trusts: libcurl's own (its CA bundle and folder) and the
+// caller's extra CA file, if any.
+struct TrustRequest {
+    QByteArray bundle;    // libcurl's CA file; empty for none
+    QByteArray folder;    // libcurl's CA folder; empty for none
+    QByteArray extraFile; // empty for none
+};
+
+// Adds the PEM certificates and revocation lists of pem, as a CA file read by OpenSSL would: false when one
+// cannot be added or there is none.
+bool AddPemAuthorities(X509_STORE *store, const QByteArray &pem)
+{
+    BIO *bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+    if (bio == nullptr)
+        return false;
+    STACK_OF(X509_INFO) *infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (infos == nullptr)
+        return false;
+    int added = 0;
+    int failed = 0;
+    for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
+        const X509_INFO *info = sk_X509_INFO_value(infos, i);
+        if (info->x509 != nullptr)
+            ++(X509_STORE_add_cert(store, info->x509) == 1 ? added : failed);
+        if (info->crl != nullptr)
+            ++(X509_STORE_add_crl(store, info->crl) == 1 ? added : failed);
+    }
+    sk_X509_INFO_pop_free(infos, X509_INFO_free);
+    return failed == 0 && added > 0;
+}
+
+// Trust stores built once and shared by every secure connection that asks for the same authorities: libcurl
+// would parse its whole CA bundle again for each connection, which made up most of the announcement read at
+// start. A store is keyed by the extra CA file's contents (not its name) and the verification flags.
+class SharedTrustStores {
+public:
+    ~SharedTrustStores()
+    {
+        for (const auto &entry : stores)
+            X509_STORE_free(entry.second);
+    }
+
+    // A new reference to the store, or nullptr when an authority cannot be read.
+    X509_STORE *Get(const TrustRequest &trust, unsigned long flags)
+    {
+        QByteArray extra;
+        if (!trust.extraFile.isEmpty()) {
+            QFile file(QString::fromLocal8Bit(trust.extraFile));
+            if (!file.open(QIODevice::ReadOnly))
+                return nullptr;
+            extra = file.readAll();
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        const Key key{trust.bundle + '\0' + trust.folder + '\0' + extra, flags};
+        auto found = stores.find(key);
+        if (found == stores.end()) {
+            X509_STORE *store = Build(trust, extra, flags);
+            if (store == nullptr)
+                return nullptr;
+            found = stores.emplace(key, store).first;
+        }
+        X509_STORE_up_ref(found->second);
+        return found->second;
+    }
+
+private:
+    using Key = std::pair<QByteArray, unsigned long>;
+
+    static X509_STORE *Build(const TrustRequest &trust, const QByteArray &extra, unsigned long flags)
+    {
+        X509_STORE *store = X509_STORE_new();
+        if (store == nullptr)
+            return nullptr;
+        const bool built = (trust.bundle.isEmpty() || X509_STORE_load_file(store, trust.bundle.constData()) == 1) &&
+                           (trust.folder.isEmpty() || X509_STORE_load_path(store, trust.folder.constData()) == 1) &&
+                           (trust.extraFile.isEmpty() || AddPemAuthorities(store, extra)) &&
+                           X509_STORE_set_flags(store, flags) == 1;
+        if (!built) {
+            X509_STORE_free(store);
+            return nullptr;
+        }
+        return store;
+    }
+
+    std::mutex mutex;
+    std::map<Key, X509_STORE *> stores;
+};
+
+SharedTrustStores &TrustStores()
+{
+    // Made after libcurl's global set-up, so it is released before OpenSSL's own clean-up at exit.
+    static SharedTrustStores stores;
+    return stores;
+}
+
+bool StoreIsEmpty(X509_STORE *store)
+{
+    return sk_X509_OBJECT_num(X509_STORE_get0_objects(store)) == 0;
+}
+
+// Called by libcurl for each new TLS context, after it has set the context up.
+CURLcode UseTrustStore(CURL *, void *sslContext, void *request)
+{
+    SSL_CTX *context = static_cast<SSL_CTX *>(sslContext);
+    const TrustRequest &trust = *static_cast<const TrustRequest *>(request);
+    X509_STORE *own = SSL_CTX_get_cert_store(context);
+    if (!StoreIsEmpty(own)) {
+        // A store libcurl filled itself (a proxy's, whose authorities are its own): only widen it.
+        if (trust.extraFile.isEmpty())
+            return CURLE_OK;
+        return X509_STORE_load_locations(own, trust.extraFile.constData(), nullptr) == 1 ? CURLE_OK
+                                                                                         : CURLE_SSL_CACERT_BADFILE;
+    }
+    // The server's context: libcurl was told to load nothing; the shared store takes over its flags.
+    X509_STORE *shared = TrustStores().Get(trust, X509_VERIFY_PARAM_get_flags(X509_STORE_get0_param(own)));
+    if (shared == nullptr)
+        return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set_cert_store(context, shared); // takes the reference Get gave
+    return CURLE_OK;
+}
+
+// The failure number of an exchange that libcurl ended with code: 701 for an address it could not read, 713 when
+// the final response's head had arrived and its body broke, 712 when the request went out but no head came back,
+// 711 when no exchange was started.
+int FailureOf(CURLcode code, const Exchange &exchange)
+{
+    if (code == CURLE_URL_MALFORMAT)
+        return 701;
+    long redirects = 0;
+    curl_easy_getinfo(exchange.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    // A redirect that cannot be followed (too many, or to another scheme) leaves no response to give back.
+    if (code == CURLE_TOO_MANY_REDIRECTS || (code == CURLE_UNSUPPORTED_PROTOCOL && exchange.completedHeads > 0))
+        return 712;
+    if (exchange.completedHeads > redirects)
+        return 713;
+    // A proxy that refuses the tunnel: the exchange with the server never began.
+    long tunnelStatus = 0;
+    curl_easy_getinfo(exchange.easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    if (tunnelStatus >= 300)
+        return 711;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SEND_ERROR:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return 711;
+    default:
+        break;
+    }
+    long requestSize = 0;
+    curl_easy_getinfo(exchange.easy, CURLINFO_REQUEST_SIZE, &requestSize);
+    return requestSize > exchange.requestSizeAtHead ? 712 : 711;
+}
+
+// The block's lines as libcurl takes them, followed by the lines that keep libcurl from adding headers of its
+// own: a line without a value tells it to leave that header out (a line of the block with that name still goes).
+curl_slist *HeaderList(const Text &block, bool postsBody)
+{
+    curl_slist *list = nullptr;
+    const auto append = [&list](const char *line) {
+        curl_slist *longer = curl_slist_append(list, line);
+        if (longer == nullptr) {
+            curl_slist_free_all(list);
+            list = nullptr;
+            return false;
+        }
+        list = longer;
+        return true;
+    };
+    QByteArray line;
+    const int size = static_cast<int>(block.size());
+    for (int start = 1; start <= size;) {
+        const int lineBreakAt = FindText(block, lineBreak, start);
+        const int end = lineBreakAt == 0 ? size + 1 : lineBreakAt;
+        line.truncate(0);
+        line.append(block.constData() + start - 1, end - start);
+        start = end + 2;
+        if (line.isEmpty())
+            continue;
+        const int colon = FindText(line, ":");
+        // "Name:" alone would ask libcurl to drop a header; "Name;" sends it with an empty value.
+        if (colon != 0 && (colon == line.size() || TrimText(line.mid(colon)).isEmpty())) {
+            line.truncate(colon - 1);
+            line += ';';
+        }
+        if (!append(line.constData()))
+            return nullptr;
+    }
+    if (!append("Accept:") || (postsBody && (!append("Expect:") || !append("Content-Type:"))))
+        return nullptr;
+    return list;
+}
+
+void ProcessEvents(const WebFetchRequest &request)
+{
+    if (request.processPendingEvents)
+        request.processPendingEvents();
+}
+
+} // namespace
+
+Text MethodVerb(int method)
+{
+    static const char *const verbs[] = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+    return Text(method >= 0 && method < 8 ? verbs[method] : "GET");
+}
+
+int TimeoutMilliseconds(int timeoutSeconds)
+{
+    return timeoutSeconds > 0 ? timeoutSeconds * 1000 : 30000;
+}
+
+Text StatusTextOf(const Text &responseHeaders)
+{
+    const int p = FindText(responseHeaders, lineBreak, 10);
+    return p == 0 ? Text() : MidText(responseHeaders, 10, p - 10);
+}
+
+Text BuildRequestHeaderBlock(const WebFetchRequest &request)
+{
+    Text h;
+    h.reserve(request.extraHeaders.size() + request.cookies.size() + 512);
+    if (!request.extraHeaders.isEmpty())
+        h += request.extraHeaders + lineBreak;
+    if (request.addDefaultHeaders) {
+        struct DefaultLine {
+            const char *probe;
+            const char *line;
+            bool postOnly;
+        };
+        static const DefaultLine defaults[] = {
+            {"User-Agent: ", "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n",
+             false},
+            {"Accept: ", "Accept: text/html, application/xhtml+xml, */*\r\n", false},
+            {"Accept-Encoding: ", "Accept-Encoding: gbk, GB2312\r\n", false},
+            {"Accept-Language: ", "Accept-Language: zh-cn\r\n", false},
+            {"Content-Type:", "Content-Type: application/x-www-form-urlencoded\r\n", true},
+            {"Cache-Control: ", "Cache-Control: no-cache\r\n", false},
+        };
+        for (const DefaultLine &row : defaults) {
+            if (row.postOnly && request.method != 1)
+                continue;
+            if (!ContainsIgnoringCase(h, row.probe))
+                h += row.line;
+        }
+    }
+    if (request.normalizeHeaderCase)
+        h = NormalizeHeaderNames(h);
+    // A browser's keep-alive line means nothing to a connection that closes after one request. Only a line
+    // followed by CR LF is removed, so a keep-alive line at the very end of a normalised block stays.
+    if (FindText(h, "Connection") != 0 && GetHeaderValue(h, "Connection") == "keep-alive")
+        h = RemoveAll(h, "Connection: keep-alive\r\n", false);
+    if (!ContainsIgnoringCase(h, "Cookie:") && !request.cookies.isEmpty()) {
+        if (ContainsIgnoringCase(request.cookies, "Cookie:"))
+            h += lineBreak + request.cookies + lineBreak;
+        else
+            h += "\r\nCookie: " + request.cookies + lineBreak;
+    }
+    return h;
+}
+
+Text WebFetch(WebFetchRequest &request)
+{
+    RegexMatcher matcher;
+
+    std::unique_ptr<CURL, CurlDeleter> easy(CurlReady() ? curl_easy_init() : nullptr);
+    if (!easy) {
+        request.statusText = Failure(700);
+        return {};
+    }
+    CURL *e = easy.get();
+    const auto fail = [&request](const Text &text) {
+        request.statusText = text;
+        return Text();
+    };
+
+    // Address: http and https only, with a host. libcurl reads the rest when the exchange starts (an address it
+    // cannot parse ends there with the same failure): no path means "/", the query stays with the path and the
+    // port follows the scheme unless the address names one. libcurl is lenient where the address must be exact:
+    // "http:/a" and "http:///a" would reach a host "a", so the host part is required here.
+    const QByteArray urlBytes = AnsiToQString(request.url).toUtf8();
+    const qsizetype schemeEnd = urlBytes.indexOf("://");
+    const QByteArray scheme = urlBytes.left(schemeEnd).toLower();
+    const qsizetype authority = schemeEnd + 3;
+    if (schemeEnd < 0 || (scheme != "http" && scheme != "https") || authority >= urlBytes.size() ||
+        QByteArray("/?#").contains(urlBytes.at(authority)))
+        return fail(Failure(701));
+
+    // Session: an empty proxy text is a direct connection, whatever the environment says.
+    if (!Set(e, CURLOPT_PROXY, request.proxy.constData()))
+        return fail(Failure(702));
+
+    const long t = TimeoutMilliseconds(request.timeoutSeconds);
+    if (!Set(e, CURLOPT_CONNECTTIMEOUT_MS, t) || !Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L) ||
+        !Set(e, CURLOPT_LOW_SPEED_TIME, t / 1000))
+        return fail(Failure(705));
+
+    // Connection: a fresh one that is closed afterwards, HTTP/1.1 only, nothing carried between calls.
+    // (A new handle has no connections of its own to reuse.)
+    if (!Set(e, CURLOPT_URL, urlBytes.constData()) || !Set(e, CURLOPT_PROTOCOLS_STR, "http,https") ||
+        !Set(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) || !Set(e, CURLOPT_FORBID_REUSE, 1L) ||
+        !Set(e, CURLOPT_NOSIGNAL, 1L) || (!request.proxy.isEmpty() && !Set(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)))
+        return fail(Failure(703));
+
+    const Text verb = MethodVerb(request.method);
+    const QByteArray body = request.bodyBytes.isEmpty() ? request.bodyText : request.bodyBytes;
+    // A body goes out with its Content-Length; POST and PUT say so even when it is empty.
+    const bool postsBody = verb != "HEAD" && (!body.isEmpty() || verb == "POST" || verb == "PUT");
+    {
+        bool requestSet = Set(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        if (verb == "HEAD") {
+            requestSet = requestSet && Set(e, CURLOPT_NOBODY, 1L);
+        } else if (verb != "GET" || !body.isEmpty()) {
+            if (postsBody)
+                requestSet = requestSet && Set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
+                             Set(e, CURLOPT_POSTFIELDS, body.constData());
+            if (verb != "POST")
+                requestSet = requestSet && Set(e, CURLOPT_CUSTOMREQUEST, verb.constData());
+        }
+        if (!requestSet)
+            return fail(Failure(704));
+    }
+
+    if (!request.userName.isEmpty() && !request.password.isEmpty()) {
+        if (!Set(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)) ||
+            !Set(e, CURLOPT_USERNAME, request.userName.constData()) ||
+            !Set(e, CURLOPT_PASSWORD, request.password.constData()))
+            return fail(Failure(707));
+    }
+    if (!request.proxyUser.isEmpty() && !request.proxyPassword.isEmpty()) {
+        if (!Set(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) ||
+            !Set(e, CURLOPT_PROXYUSERNAME, request.proxyUser.constData()) ||
+            !Set(e, CURLOPT_PROXYPASSWORD, request.proxyPassword.constData()))
+            return fail(Failure(707));
+    }
+
+    // Certificates and host names are always verified; an extra CA file only widens what is trusted. libcurl's
+    // own authorities come from a store shared by all exchanges instead of being read again for each one.
+    TrustRequest trust;
+    trust.extraFile = request.extraCaFile.toLocal8Bit();
+    const char *bundle = nullptr;
+    const char *folder = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_CAINFO, &bundle) == CURLE_OK &&
+        curl_easy_getinfo(e, CURLINFO_CAPATH, &folder) == CURLE_OK) {
+        trust.bundle = bundle;
+        trust.folder = folder;
+    }
+    if (!Set(e, CURLOPT_SSL_VERIFYPEER, 1L) || !Set(e, CURLOPT_SSL_VERIFYHOST, 2L) ||
+        !Set(e, CURLOPT_CAINFO, static_cast<const char *>(nullptr)) ||
+        !Set(e, CURLOPT_CAPATH, static_cast<const char *>(nullptr)) ||
+        !Set(e, CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore) || !Set(e, CURLOPT_SSL_CTX_DATA, &trust))
+        return fail(CertificateFailure());
+
+    // No cookie engine is switched on, so the only cookies sent are the caller's and none are kept.
+
+    // Redirects stay on http and https, and a secure exchange is never redirected to plain http.
+    if (!Set(e, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L) ||
+        !Set(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https") ||
+        !Set(e, CURLOPT_MAXREDIRS, 10L))
+        return fail(Failure(709));
+
+    const Text headerBlock = BuildRequestHeaderBlock(request);
+    std::unique_ptr<curl_slist, CurlDeleter> headers(HeaderList(headerBlock, postsBody));
+    if (!headers || !Set(e, CURLOPT_HTTPHEADER, headers.get()))
+        return fail(Failure(710));
+
+    Exchange exchange;
+    exchange.easy = e;
+    if (!Set(e, CURLOPT_WRITEFUNCTION, &OnBody) || !Set(e, CURLOPT_WRITEDATA, &exchange) ||
+        !Set(e, CURLOPT_HEADERFUNCTION, &OnHeaderLine) || !Set(e, CURLOPT_HEADERDATA, &exchange))
+        return fail(Failure(711));
+
+    const CURLcode code = curl_easy_perform(e);
+    if (code != CURLE_OK) {
+        const int failure = FailureOf(code, exchange);
+        request.statusText = Failure(failure);
+        if (failure != 713)
+            return {};
+    }
+    ProcessEvents(request);
+
+    // The head of the final response; an exchange that ended without one has nothing more to give.
+    const Text &head = exchange.head;
+    if (head.isEmpty())
+        return {};
+    request.responseHeaders = head;
+    request.statusText = StatusTextOf(head);
+    for (const Text &line : SplitText(head, lineBreak)) {
+        // The name before the first ": " is exactly "Set-Cookie".
+        if (line.startsWith("Set-Cookie") && FindText(line, ": ") == 11) {
+            const Text item =
+                FindText(line, ";") != 0 ? TextBetween(line, "Set-Cookie:", ";") : RemoveAll(line, "Set-Cookie:", true);
+            request.receivedCookies += TrimText(item) + "; ";
+        }
+        if (line.size() >= 10 && qstrnicmp(line.constData(), 10, "Location: ", 10) == 0)
+            request.redirectLocation = line.mid(10);
+        ProcessEvents(request);
+    }
+
+    if (request.receivedCookies.endsWith("; "))
+        request.receivedCookies.chop(2);
+    if (request.mergeCookies && !request.cookies.isEmpty()) {
+        const Text merged = MergeCookies(request.cookies, request.receivedCookies);
+        request.receivedCookies = merged;
+    }
+
+    request.responseBytes = exchange.body;
+    Text text = exchange.body;
+    if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
+        text.truncate(zero);
+
+    // A page that declares another character set in a meta tag is decoded from it; the code page's own names
+    // in lower case mean the text is already right.
+    if (matcher.Execute("<meta.+?charset=[^\\w]?([-\\w]+)", text.left(1024))) {
+        const Text charset = matcher.SubMatchText(1, 1);
+        if (!charset.isEmpty() && charset != "gbk" && charset != "gb2312")
+            CharsetToAnsi(exchange.body, charset, text);
+    }
+    ProcessEvents(request);
+    return text;
+}

@@ -1,0 +1,83 @@
+#include "online/updatecheckwindow.h"
+
+#include "app/config.h"
+#include "app/errorreportwindow.h"
+#include "app/programstate.h"
+#include "app/windowservices.h"
+#include "online/documentreader.h"
+#include "online/documentservice.h"
+#include "online/documenttexts.h"
+#include "online/updatenoticewindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace {
+
+QLabel *Label(const Text &text, QRect geometry, QWidget *parent, const char *name = nullptr)
+{
+    auto *label = new QLabel(AnsiToQString(text), parent);
+    label->setGeometry(geometry);
+    label->setAccessibleName(label->text());
+    if (name != nullptr)
+        label->setObjectName(QString::fromUtf8(name));
+    return label;
+}
+
+} // namespace
+
+UpdateCheckWindow::UpdateCheckWindow(WindowServices &services, ProgramState &state, QWidget *parent)
+    : ProgramWindow(services, Ansi("检测更新"), 320, 169, parent), state(state)
+{
+    // The strip lies under the author label and the button, so it is made first.
+    toolStrip = new QToolBar(this);
+    toolStrip->setGeometry(-8, 90, 330, 52);
+    toolStrip->setMovable(false);
+    toolStrip->setAccessibleName(AnsiToQString(Ansi("工具条")));
+
+    productNameLabel = Label("Kelvaro", {31, 12, 135, 40}, this, "标签_软件名");
+    QFont large = productNameLabel->font();
+    large.setPixelSize(24);
+    large.setBold(true);
+    productNameLabel->setFont(large);
+    versionCaptionLabel = Label(Ansi("版本："), {31, 47, 41, 40}, this);
+    versionLabel = Label("2.00", {81, 56, 88, 24}, this, "版本号");
+    versionLabel->setAccessibleName(AnsiToQString(Ansi("版本号")));
+    authorLabel = Label(Ansi("作者：Quennick"), {32, 96, 112, 40}, this);
+
+    checkButton = new QPushButton(AnsiToQString(Ansi("检查更新")), this);
+    checkButton->setGeometry(180, 102, 106, 30);
+    checkButton->setObjectName(QString::fromUtf8("按钮_检查更新"));
+    checkButton->setAccessibleName(checkButton->text());
+    connect(checkButton, &QPushButton::clicked, this, &UpdateCheckWindow::CheckClicked);
+}
+
+void UpdateCheckWindow::CheckClicked()
+{
+    state.currentVersionText = QStringToAnsi(versionLabel->text());
+    // While the requests run the windows repaint but take no input.
+    const DocumentService service = WithConfiguredAddresses(state.documentService);
+    state.currentDocumentTexts = ParseDocumentTexts(
+        FetchDocumentDefinition(service.updatePage, service, [this] { services.ProcessPendingEventsExceptInput(); }));
+
+    const Text version = QStringToAnsi(versionLabel->text());
+    const Text &head = state.currentDocumentTexts.head;
+    if (head.isEmpty()) {
+        // Nothing was read: an empty version is no update, the connection did not work.
+        OpenErrorReport(services, state, FirstNetworkErrorText());
+        return;
+    }
+    if (head == version) {
+        services.ShowMessageBox(Ansi("您当前版本") + version + Ansi("，为最新版。请持续关注后续更新！\r\nFenwold ") +
+                                    Ansi(Config::forumAddress),
+                                Ansi("暂时无更新"), BoxIcon::Information);
+        return;
+    }
+    QWidget *owner = noticeOwner;
+    if (owner == nullptr)
+        for (QWidget *above = parentWidget(); above != nullptr; above = above->parentWidget())
+            owner = above;
+    UpdateNoticeWindow notice(services, state, owner);
+    services.OpenModal(notice);
+}

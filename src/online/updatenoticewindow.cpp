@@ -1,0 +1,102 @@
+#include "online/updatenoticewindow.h"
+
+#include "app/config.h"
+#include "app/programstate.h"
+#include "app/windowservices.h"
+#include "online/webaddress.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <functional>
+
+namespace {
+
+// A label that reacts to the left mouse button, like a link.
+class PressableLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onPressed;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && onPressed)
+            onPressed();
+        QLabel::mousePressEvent(event);
+    }
+};
+
+QLabel *Label(const Text &text, QRect geometry, QWidget *parent, const char *name = nullptr)
+{
+    auto *label = new QLabel(AnsiToQString(text), parent);
+    label->setGeometry(geometry);
+    label->setAccessibleName(label->text());
+    if (name != nullptr) {
+        label->setObjectName(QString::fromUtf8(name));
+        label->setAccessibleName(QString::fromUtf8(name));
+    }
+    return label;
+}
+
+} // namespace
+
+UpdateNoticeWindow::UpdateNoticeWindow(WindowServices &services, ProgramState &state, QWidget *parent)
+    : ProgramWindow(services, Ansi("版本更新提示"), 336, 369, parent), state(state)
+{
+    currentCaptionLabel = Label(Ansi("当前版本："), {27, 16, 72, 24}, this);
+    currentVersionLabel = Label("0.00", {98, 19, 88, 22}, this, "标签_当前版本号");
+    latestCaptionLabel = Label(Ansi("最新版本："), {27, 43, 72, 24}, this);
+    latestVersionLabel = Label("0.00", {98, 45, 88, 22}, this, "标签_最新版本号");
+    detailsCaptionLabel = Label(Ansi("更新详情："), {27, 77, 72, 24}, this);
+
+    detailsBox = new QPlainTextEdit(this);
+    detailsBox->setGeometry(25, 105, 280, 175);
+    detailsBox->setReadOnly(true);
+    detailsBox->setObjectName(QString::fromUtf8("编辑框_更新内容"));
+    detailsBox->setAccessibleName(detailsCaptionLabel->text());
+
+    // The strip lies under the forum link and the download button, so it is made first.
+    toolStrip = new QToolBar(this);
+    toolStrip->setGeometry(0, 288, 330, 52);
+    toolStrip->setMovable(false);
+    toolStrip->setAccessibleName(AnsiToQString(Ansi("工具条")));
+
+    auto *forumLink = new PressableLabel(AnsiToQString(Ansi("Fenwold ") + Ansi(Config::forumAddress)), this);
+    forumLink->setGeometry(8, 296, 192, 40);
+    forumLink->setAttribute(Qt::WA_TranslucentBackground);
+    forumLink->setWordWrap(true);
+    forumLink->setCursor(Qt::PointingHandCursor);
+    forumLink->setAccessibleName(forumLink->text());
+    forumLink->onPressed = [this] { ForumLinkPressed(); };
+    forumLinkLabel = forumLink;
+
+    downloadButton = new QPushButton(AnsiToQString(Ansi("下载更新")), this);
+    downloadButton->setGeometry(208, 296, 106, 40);
+    downloadButton->setObjectName(QString::fromUtf8("按钮_下载更新"));
+    downloadButton->setAccessibleName(downloadButton->text());
+    connect(downloadButton, &QPushButton::clicked, this, &UpdateNoticeWindow::DownloadClicked);
+}
+
+void UpdateNoticeWindow::OnCreate()
+{
+    currentVersionLabel->setText(AnsiToQString(state.currentVersionText));
+    latestVersionLabel->setText(AnsiToQString(state.currentDocumentTexts.head));
+    detailsBox->setPlainText(AnsiToQString(state.currentDocumentTexts.body));
+}
+
+void UpdateNoticeWindow::ForumLinkPressed()
+{
+    services.OpenAddress(Ansi(Config::forumThreadAddress));
+}
+
+void UpdateNoticeWindow::DownloadClicked()
+{
+    // The link comes from the network: only a web address goes to the browser.
+    const Text link = state.currentDocumentTexts.link;
+    if (IsWebAddress(link))
+        services.OpenAddress(link);
+}

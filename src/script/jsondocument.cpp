@@ -1,0 +1,281 @@
+#include "script/jsondocument.h"
+
+#include "net/codepage.h"
+#include "script/supportscript.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// Turns each U+2400 that stands for a stored backslash back into one backslash.
+const QString Unprotect = QStringLiteral(".replace(str_reg, '\\\\')");
+
+QString Q(const Text &text)
+{
+    return DecodeCodePage936(text);
+}
+
+QString Index(int index)
+{
+    return QString::number(index);
+}
+
+QString NumberScript(double number)
+{
+    if (std::isnan(number))
+        return QStringLiteral("NaN");
+    if (std::isinf(number))
+        return number > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (number == std::trunc(number) && std::fabs(number) < 1e21)
+        return QString::number(number, 'f', 0);
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+// A value for Push and SetElement: raw script, or wrapped in apostrophes with nothing escaped.
+QString ElementValue(const Text &value, bool raw)
+{
+    return raw ? Q(value) : QLatin1Char('\'') + Q(value) + QLatin1Char('\'');
+}
+
+} // namespace
+
+JsonDocument::JsonDocument() : rootName("da")
+{
+    StartEngine();
+}
+
+QString JsonDocument::Root() const
+{
+    return Q(rootName);
+}
+
+void JsonDocument::StartEngine()
+{
+    // No component-model set-up: the engine is a library linked in, not a system component. The engine starts
+    // at this document's first request, so a document made and then parsed starts one engine, not two.
+    auto fresh = std::make_shared<ScriptEngine>();
+    const QString root = Root();
+    fresh->SetStartup([root](ScriptEngine &started) {
+        // The root's declaration rides with the support script: one compile instead of two.
+        LoadSupport(started, QStringLiteral("var ") + root +
+                                 QStringLiteral(" = {}, str_Code = String.fromCharCode(9216), str_reg = new "
+                                                "RegExp(str_Code, 'g');\n"));
+    });
+    // After a run-away script the document is as after a failed Parse: support loaded, root null.
+    fresh->SetRecovery([root](ScriptEngine &rebuilt) {
+        rebuilt.RunTrustedCode(QStringLiteral("var ") + root + QStringLiteral(" = null"));
+    });
+    engine = std::move(fresh);
+}
+
+bool JsonDocument::RunCode(const QString &code)
+{
+    return engine && engine->RunCode(code);
+}
+
+bool JsonDocument::EvalTruth(const QString &code)
+{
+    return engine && engine->EvalTruth(code);
+}
+
+QString JsonDocument::EvalString(const QString &code)
+{
+    return engine ? engine->EvalText(code) : QString();
+}
+
+Text JsonDocument::EvalText(const QString &code)
+{
+    return EncodeCodePage936(EvalString(code));
+}
+
+double JsonDocument::EvalNumber(const QString &code)
+{
+    return engine ? engine->EvalNumber(code) : 0;
+}
+
+bool JsonDocument::Parse(const Text &text)
+{
+    return ParseScriptText(Q(text));
+}
+
+bool JsonDocument::ParseScriptText(QString text)
+{
+    if (engine)
+        StartEngine();
+    if (!engine)
+        return false;
+    EvalTruth(QStringLiteral("var ") + Root() + QStringLiteral(" = null"));
+    // Line breaks become escape sequences everywhere, so one between two tokens is a syntax error.
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    RunCode(QStringLiteral("var ") + Root() + QStringLiteral(" = eval(") + text + QStringLiteral(")"));
+    return EvalTruth(Root() + QStringLiteral(" != null"));
+}
+
+bool JsonDocument::Clear()
+{
+    return EvalTruth(Root() + QStringLiteral(" = {}"));
+}
+
+Text JsonDocument::ToText()
+{
+    return EvalText(QStringLiteral("JSON.stringify(") + Root() + QStringLiteral(")") + Unprotect);
+}
+
+bool JsonDocument::ResolvePath(Text &path)
+{
+    if (path.startsWith(rootName) && EvalTruth(Q(path) + QStringLiteral(" != null")))
+        return true;
+    if (path.isEmpty())
+        path = rootName;
+    else if (path.startsWith('['))
+        path = rootName + path;
+    else
+        path = rootName + '.' + path;
+    return EvalTruth(Q(path) + QStringLiteral(" != null"));
+}
+
+QString JsonDocument::Resolved(Text path)
+{
+    ResolvePath(path);
+    return Q(path);
+}
+
+bool JsonDocument::SetValue(Text path, const Text &value, bool isJson)
+{
+    const bool exists = ResolvePath(path);
+    const QString p = Q(path);
+    if (isJson) {
+        const QString v = value.isEmpty() ? QStringLiteral("{}") : Q(value);
+        if (exists)
+            return EvalTruth(p + QStringLiteral(" = get__extend(") + p + QStringLiteral(", ") + v +
+                             QStringLiteral(")"));
+        return EvalTruth(p + QStringLiteral(" = eval(") + v + QStringLiteral(")"));
+    }
+    QString v = Q(value);
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    v.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    v.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    v.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    // Stored with each backslash turned into U+2400; the reads turn it back.
+    return EvalTruth(p + QStringLiteral(" = '") + v + QStringLiteral("'.replace(/\\\\/g, str_Code)"));
+}
+
+bool JsonDocument::SetExpression(Text path, const Text &expression)
+{
+    return EvalTruth(Resolved(path) + QStringLiteral(" = eval(") + Q(expression) + QStringLiteral(")"));
+}
+
+int JsonDocument::TypeOf(Text path)
+{
+    ResolvePath(path);
+    const QString p = Q(path);
+    if (EvalTruth(p + QStringLiteral(" == null")))
+        return 0;
+    const QString type = EvalString(QStringLiteral("Object.prototype.toString.call(") + p + QStringLiteral(")"));
+    if (type == QLatin1String("[object String]"))
+        return 6;
+    if (type == QLatin1String("[object Array]"))
+        return 5;
+    if (type == QLatin1String("[object Object]"))
+        return 4;
+    if (type == QLatin1String("[object Number]"))
+        return 2;
+    if (type == QLatin1String("[object Boolean]"))
+        return 1;
+    return -1;
+}
+
+Text JsonDocument::GetText(Text path, bool asJson)
+{
+    const QString p = Resolved(path);
+    if (asJson)
+        return EvalText(QStringLiteral("JSON.stringify(") + p + QStringLiteral(")") + Unprotect);
+    return EvalText(p + Unprotect);
+}
+
+int JsonDocument::MemberNames(QList<Text> *names, Text path)
+{
+    const QList<Text> pieces =
+        SplitText(EvalText(QStringLiteral("get__name_All(") + Resolved(path) + QStringLiteral(")")), "\r\n");
+    if (names != nullptr)
+        *names = pieces;
+    return static_cast<int>(pieces.size());
+}
+
+int JsonDocument::Count(Text path)
+{
+    const double count = EvalNumber(QStringLiteral("get__count(") + Resolved(path) + QStringLiteral(")"));
+    return std::isfinite(count) && std::fabs(count) < 2147483648.0 ? static_cast<int>(count) : 0;
+}
+
+JsonDocument JsonDocument::DocumentFromScript(const QString &stringifyScript)
+{
+    JsonDocument document;
+    // Handed over as engine text, not through code page 936, so nothing is lost on the way.
+    document.ParseScriptText(EvalString(stringifyScript));
+    return document;
+}
+
+// The copy is handed over with stored backslashes still protected: turned back first, they would stand
+// unescaped in the JSON text and Parse would read "C:\dir" as "C:dir".
+JsonDocument JsonDocument::GetObject(Text path)
+{
+    return DocumentFromScript(QStringLiteral("JSON.stringify(") + Resolved(path) + QStringLiteral(")"));
+}
+
+bool JsonDocument::Push(const Text &value, Text path, bool raw)
+{
+    const QString p = Resolved(path);
+    return EvalTruth(QStringLiteral("if (Object.prototype.toString.call(") + p +
+                     QStringLiteral(") != '[object Array]') { ") + p + QStringLiteral(" = new Array() } ") + p +
+                     QStringLiteral(".push(") + ElementValue(value, raw) + QStringLiteral(")"));
+}
+
+JsonDocument JsonDocument::GetElementObject(int index, Text path)
+{
+    return DocumentFromScript(QStringLiteral("JSON.stringify(") + Resolved(path) + QLatin1Char('[') + Index(index) +
+                              QStringLiteral("])"));
+}
+
+Text JsonDocument::GetElementText(int index, Text path, bool asJson)
+{
+    const QString element = Resolved(path) + QLatin1Char('[') + Index(index) + QLatin1Char(']');
+    if (asJson)
+        return EvalText(QStringLiteral("JSON.stringify(") + element + QStringLiteral(")") + Unprotect);
+    return EvalText(element + Unprotect);
+}
+
+bool JsonDocument::SetElement(int index, Text path, const Text &value, bool raw)
+{
+    return EvalTruth(Resolved(path) + QLatin1Char('[') + Index(index) + QStringLiteral("] = ") +
+                     ElementValue(value, raw));
+}
+
+bool JsonDocument::RemoveElement(int index, Text path)
+{
+    return EvalTruth(Resolved(path) + QStringLiteral(".splice(") + Index(index) + QStringLiteral(", 1)"));
+}
+
+bool JsonDocument::Delete(Text path)
+{
+    return EvalTruth(QStringLiteral("delete ") + Resolved(path));
+}
+
+bool JsonDocument::SetNumber(Text path, double number)
+{
+    return EvalTruth(Resolved(path) + QStringLiteral(" = ") + NumberScript(number));
+}
+
+double JsonDocument::GetNumber(Text path)
+{
+    return EvalNumber(Resolved(path));
+}
+
+Text JsonDocument::GetJson(Text path)
+{
+    return EvalText(QStringLiteral("JSON.stringify(") + Resolved(path) + QStringLiteral(")") + Unprotect);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "net/text.h"
+#include "script/scriptengine.h"
+
+#include <QList>
+
+#include <memory>
+
+// One JSON value held in a JavaScript engine, read and changed by evaluating short scripts built from the
+// caller's arguments. A path is a JavaScript member expression relative to the root ("data.definition",
+// "nodes[0].children[0].text"); it is inserted into the script as it is. Copies share the engine; GetObject
+// and GetElementObject return independent documents.
+class JsonDocument {
+public:
+    JsonDocument();
+
+    Text rootName;                        // "da"
+    std::shared_ptr<ScriptEngine> engine; // its requests fail when the engine could not be set up
+
+    void StartEngine();
+    // Evaluates "var da = eval(" text ")": the text is code, not checked as JSON. Starts a fresh engine.
+    bool Parse(const Text &text);
+    bool Clear();
+    Text ToText();
+    bool SetValue(Text path = {}, const Text &value = {}, bool isJson = false);
+    bool SetExpression(Text path = {}, const Text &expression = {});
+    // Makes the path absolute; true when it names a value that is neither undefined nor null.
+    bool ResolvePath(Text &path);
+    // 0 undefined or null, 1 boolean, 2 number, 4 object, 5 array, 6 string, -1 anything else or a failure.
+    int TypeOf(Text path = {});
+    Text GetText(Text path = {}, bool asJson = false);
+    // The names of an object's members other than functions; names that is nullptr receives nothing.
+    int MemberNames(QList<Text> *names = nullptr, Text path = {});
+    int Count(Text path = {});
+    JsonDocument GetObject(Text path = {});
+    bool Push(const Text &value = {}, Text path = {}, bool raw = false);
+    JsonDocument GetElementObject(int index = 0, Text path = {});
+    Text GetElementText(int index = 0, Text path = {}, bool asJson = false);
+    bool SetElement(int index = 0, Text path = {}, const Text &value = {}, bool raw = false);
+    bool RemoveElement(int index = 0, Text path = {});
+    bool Delete(Text path = {});
+    bool SetNumber(Text path = {}, double number = 0);
+    double GetNumber(Text path = {});
+    Text GetJson(Text path = {});
+    std::shared_ptr<ScriptEngine> GetEngine() const { return engine; }
+
+private:
+    bool ParseScriptText(QString text);
+    JsonDocument DocumentFromScript(const QString &stringifyScript);
+    QString Root() const;
+    QString Resolved(Text path);
+
+    bool RunCode(const QString &code);
+    bool EvalTruth(const QString &code);
+    Text EvalText(const QString &code);
+    QString EvalString(const QString &code);
+    double EvalNumber(const QString &code);
+};

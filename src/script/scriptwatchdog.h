@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
+
+class QJSEngine;
+struct ScriptWatchEntry;
+
+// Interrupts script requests that run away, from a thread of its own, so that a request that never returns
+// control (an endless loop, an allocation that keeps growing) is still stopped.
+class ScriptWatchdog {
+public:
+    struct Limits {
+        int milliseconds = 1000;          // leaves room under two seconds for the engine to notice, even when busy
+        qint64 growthBytes = 256LL << 20; // far above what a real document needs
+    };
+
+    // Watches one request on one engine for as long as it lives.
+    class Watch {
+    public:
+        Watch(QJSEngine &engine, const Limits &limits);
+        ~Watch();
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+        // Stops watching and clears the engine's interrupt; true when the watchdog had interrupted it.
+        bool Finish();
+
+    private:
+        ScriptWatchEntry *entry = nullptr;
+        bool finished = false;
+        bool interrupted = false;
+    };
+
+    static ScriptWatchdog &Instance();
+    ~ScriptWatchdog();
+
+private:
+    friend class Watch;
+    ScriptWatchdog();
+    void Run();
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::list<ScriptWatchEntry> entries;
+    bool stopping = false;
+    bool idle = false; // waiting for a request, not polling
+    std::thread thread;
+};

@@ -1,0 +1,331 @@
+#include "app/aboutwindow.h"
+#include "app/config.h"
+#include "app/errorreportwindow.h"
+#include "app/mainwindow.h"
+#include "app/picturetile.h"
+#include "app/programstate.h"
+#include "settings/achievements.h"
+#include "settings/achievementswindow.h"
+#include "online/onlinetestsupport.h"
+#include "support/scriptedwindowservices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A launcher over a fresh program folder and desktop.
+struct Launcher {
+    QTemporaryDir program;
+    QTemporaryDir desktop;
+    ScriptedWindowServices services;
+    ProgramState state;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Launcher(const Text &userName = "tester", bool network = true)
+    {
+        services.userName = userName;
+        services.networkAvailable = network;
+        services.programDirectory = program.path();
+        services.desktopDirectory = desktop.path();
+        // Nothing leaves the machine: the documents are read from a closed loopback port unless a test serves them.
+        state.documentService = UnreachableService();
+    }
+    void Start()
+    {
+        window = std::make_unique<MainWindow>(services, state);
+        window->OnCreate();
+    }
+    QByteArray Settings() const { return ReadBytes(program.filePath(QStringLiteral("配置文件.ini"))); }
+    QByteArray Report() const { return ReadBytes(desktop.filePath(QStringLiteral("KelvaroBug事件.txt"))); }
+    // The calls made from the given index on.
+    QStringList CallsFrom(qsizetype index) const { return services.calls.mid(index); }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void layout()
+    {
+        Launcher launcher;
+        launcher.Start();
+        MainWindow &window = *launcher.window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kelvaro"));
+        QCOMPARE(window.size(), QSize(377, 459));
+        QCOMPARE(window.welcomeLabel->text(), QStringLiteral("欢迎"));
+        QCOMPARE(window.userNameLabel->geometry(), QRect(144, 48, 184, 32));
+        QCOMPARE(window.announcementGroup->title(), QStringLiteral("公告："));
+        QCOMPARE(window.announcementGroup->geometry(), QRect(24, 296, 320, 128));
+        QCOMPARE(window.announcementBox->geometry(), QRect(8, 16, 304, 104));
+        QVERIFY(window.announcementBox->isReadOnly());
+
+        const struct {
+            PictureTile *tile;
+            const char *caption;
+            QRect geometry;
+        } tiles[] = {
+            {window.tileRegular, "常规计时模式", {24, 104, 152, 56}},
+            {window.tileDeveloper, "开发者计时模式", {192, 104, 160, 56}},
+            {window.tileSuggestion, "建议提出", {24, 168, 152, 56}},
+            {window.tileAchievements, "成就系统", {192, 168, 160, 56}},
+            {window.tileUpdate, "检测更新系统", {24, 232, 152, 56}},
+            {window.tileAbout, "关于：Kelvaro", {192, 232, 160, 56}},
+        };
+        for (const auto &expected : tiles) {
+            QCOMPARE(expected.tile->accessibleName(), QString::fromUtf8(expected.caption));
+            QCOMPARE(expected.tile->geometry(), expected.geometry);
+            QCOMPARE(expected.tile->cursor().shape(), Qt::PointingHandCursor);
+            QCOMPARE(expected.tile->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    // Each tile's picture exists, is a PNG Qt reads, and has its tile's size.
+    void pictures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("regular") << QStringLiteral("tile-regular.png") << QSize(152, 56);
+        QTest::newRow("developer") << QStringLiteral("tile-developer.png") << QSize(160, 56);
+        QTest::newRow("suggestion") << QStringLiteral("tile-suggestion.png") << QSize(152, 56);
+        QTest::newRow("achievements") << QStringLiteral("tile-achievements.png") << QSize(160, 56);
+        QTest::newRow("update") << QStringLiteral("tile-update.png") << QSize(152, 56);
+        QTest::newRow("about") << QStringLiteral("tile-about.png") << QSize(160, 56);
+        QTest::newRow("medal") << QStringLiteral("medal.png") << QSize(64, 56);
+    }
+    void pictures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        const QDir resources(qEnvironmentVariable("KELVARO_SOURCE_DIR") + QStringLiteral("/resources"));
+        QImage picture;
+        QVERIFY2(picture.load(resources.filePath(file), "PNG"), qPrintable(file));
+        QCOMPARE(picture.size(), size);
+    }
+
+    // Exactly one of the two user-name achievements, decided by the exact name.
+    void startRecordsOneUserAchievement_data()
+    {
+        QTest::addColumn<Text>("userName");
+        QTest::addColumn<QByteArray>("settings");
+        const QByteArray pirate = Ansi("[成就]\r\n盗版系统=真\r\n");
+        const QByteArray genuine = Ansi("[成就]\r\n我爱正版=真\r\n");
+        QTest::newRow("Administrators") << Text("Administrators") << pirate;
+        QTest::newRow("administrators") << Text("administrators") << genuine;
+        QTest::newRow("ADMINISTRATORS") << Text("ADMINISTRATORS") << genuine;
+        QTest::newRow("Administrator") << Text("Administrator") << genuine;
+        QTest::newRow("trailing space") << Text("Administrators ") << genuine;
+        QTest::newRow("Chinese name") << Ansi("张三") << genuine;
+        QTest::newRow("unreadable") << Text() << genuine;
+    }
+    void startRecordsOneUserAchievement()
+    {
+        QFETCH(Text, userName);
+        QFETCH(QByteArray, settings);
+        Launcher launcher(userName);
+        launcher.Start();
+        QCOMPARE(launcher.window->userNameLabel->text(), AnsiToQString(userName));
+        QCOMPARE(launcher.Settings(), settings);
+        QCOMPARE(launcher.services.openedWindows, QStringList());
+        QVERIFY(launcher.services.boxes.isEmpty());
+    }
+
+    void startsUnderTwoNamesKeepBoth()
+    {
+        Launcher launcher("Administrators");
+        launcher.Start();
+        launcher.services.userName = "Quennick";
+        launcher.Start();
+        QCOMPARE(launcher.Settings(), Ansi("[成就]\r\n盗版系统=真\r\n我爱正版=真\r\n"));
+    }
+
+    void startWithNetworkShowsTheAnnouncement()
+    {
+        FakeDocumentService fake;
+        QVERIFY(fake.Start());
+        fake.SetDocument("ann", "a1", FakeDocumentService::Outline("公告", {"新版本即将发布", "敬请期待"}, ""));
+        Launcher launcher;
+        launcher.state.documentService = ServiceOf(fake);
+        launcher.Start();
+        QCOMPARE(launcher.window->announcementBox->toPlainText(), QStringLiteral("新版本即将发布\n敬请期待\n"));
+        QCOMPARE(launcher.state.currentDocumentTexts.head, Ansi("公告"));
+        QCOMPARE(launcher.services.openedWindows, QStringList());
+        QVERIFY(!QFile::exists(launcher.desktop.filePath(QStringLiteral("KelvaroBug事件.txt"))));
+    }
+
+    // The error report comes first, during creation; the announcement box speaks once it has been closed.
+    void startWithoutNetworkReportsFirst()
+    {
+        Launcher launcher("tester", false);
+        QString boxWhileOpen = QStringLiteral("unread");
+        QByteArray settingsWhileOpen;
+        launcher.services.onModal = [&](ProgramWindow &window) {
+            QCOMPARE(window.metaObject()->className(), "ErrorReportWindow");
+            boxWhileOpen = launcher.window->announcementBox->toPlainText();
+            settingsWhileOpen = launcher.Settings();
+        };
+        launcher.Start();
+        QCOMPARE(launcher.services.calls,
+                 (QStringList{QStringLiteral("user"), QStringLiteral("network"),
+                              QStringLiteral("modal:ErrorReportWindow"), QStringLiteral("closed:ErrorReportWindow")}));
+        QCOMPARE(boxWhileOpen, QString());
+        QCOMPARE(launcher.window->announcementBox->toPlainText(), QStringLiteral("连接网络失败，无法显示公告"));
+        QCOMPARE(launcher.state.pendingErrorReport, FirstNetworkErrorText());
+        QCOMPARE(launcher.Report(), FirstNetworkErrorText());
+        QCOMPARE(settingsWhileOpen, Ansi("[成就]\r\n我爱正版=真\r\n"));
+        QCOMPARE(launcher.Settings(), Ansi("[成就]\r\n我爱正版=真\r\n第一次笨蛋Bug=真\r\n"));
+        QVERIFY(launcher.services.boxes.isEmpty());
+    }
+
+    // No message and no medal where the program cannot write; the launcher still works.
+    void unwritableProgramFolder()
+    {
+        Launcher launcher("tester", false);
+        ::chmod(QFile::encodeName(launcher.program.path()).constData(), 0555);
+        QFile probe(launcher.program.filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) { // root writes anyway: use a folder nobody can write
+            probe.remove();
+            launcher.services.programDirectory = QStringLiteral("/proc/self");
+        }
+        launcher.Start();
+        int medals = -1;
+        launcher.services.onModal = [&](ProgramWindow &window) {
+            if (auto *achievements = qobject_cast<AchievementsWindow *>(&window)) {
+                medals = 0;
+                for (const QLabel *medal : achievements->medals)
+                    medals += medal->isHidden() ? 0 : 1;
+            }
+        };
+        launcher.window->TileAboutPressed();
+        launcher.window->TileAchievementsPressed();
+        QCOMPARE(medals, 0);
+        QVERIFY(launcher.services.boxes.isEmpty());
+        QCOMPARE(launcher.window->announcementBox->toPlainText(), QStringLiteral("连接网络失败，无法显示公告"));
+        ::chmod(QFile::encodeName(launcher.program.path()).constData(), 0700);
+        QVERIFY(QDir(launcher.program.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // Pressing the left button on the tile opens the window; the achievement follows its closing.
+    void aboutTileRecordsAfterClosing()
+    {
+        Launcher launcher;
+        launcher.Start();
+        QByteArray whileOpen;
+        launcher.services.onModal = [&](ProgramWindow &opened) {
+            auto &window = static_cast<AboutWindow &>(opened);
+            QCOMPARE(window.windowTitle(), QStringLiteral("关于"));
+            QCOMPARE(window.size(), QSize(511, 248));
+            QCOMPARE(window.headingLabel->text(), QStringLiteral("Kelvaro2.0（原Dorvani）"));
+            QCOMPARE(window.descriptionBox->geometry(), QRect(24, 40, 464, 160));
+            QVERIFY(window.descriptionBox->isReadOnly());
+            QCOMPARE(window.descriptionBox->font().pixelSize(), 16);
+            QCOMPARE(QStringToAnsi(window.descriptionBox->toPlainText()).replace('\n', "\r\n"), AboutDescriptionText());
+            whileOpen = launcher.Settings();
+        };
+        QTest::mouseClick(launcher.window->tileAbout, Qt::RightButton);
+        QCOMPARE(launcher.services.openedWindows, QStringList());
+        QTest::mouseClick(launcher.window->tileAbout, Qt::LeftButton);
+        QCOMPARE(launcher.services.openedWindows, QStringList{QStringLiteral("AboutWindow")});
+        QCOMPARE(whileOpen, Ansi("[成就]\r\n我爱正版=真\r\n"));
+        QCOMPARE(launcher.Settings(), Ansi("[成就]\r\n我爱正版=真\r\n爱阅读的好孩纸=真\r\n"));
+    }
+
+    void aboutText()
+    {
+        const QList<Text> lines = SplitText(AboutDescriptionText(), "\r\n");
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), Ansi("Kelvaro为Fenwold用户Quennick耗时一个月呕心沥血创作而成"));
+        QCOMPARE(lines.at(2), Ansi("软件制作不易，喷子左转不送！"));
+        QCOMPARE(lines.at(3), "Fenwold " + Text(Config::forumAddress));
+    }
+
+    void achievementsTileRecordsNothing()
+    {
+        Launcher launcher;
+        launcher.Start();
+        const QByteArray before = launcher.Settings();
+        QList<bool> shown;
+        launcher.services.onModal = [&](ProgramWindow &window) {
+            for (const QLabel *medal : static_cast<AchievementsWindow &>(window).medals)
+                shown.append(!medal->isHidden());
+        };
+        launcher.window->TileAchievementsPressed();
+        QCOMPARE(launcher.services.openedWindows, QStringList{QStringLiteral("AchievementsWindow")});
+        QCOMPARE(shown, (QList<bool>{false, false, false, false, false, true, false})); // 我爱正版 from the start
+        QCOMPARE(launcher.Settings(), before);
+    }
+
+    // Each tile's achievement is written only once its window has closed, whatever happened in it.
+    void tilesRecordAfterClosing_data()
+    {
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Text>("key");
+        QTest::newRow("suggestion") << 2 << QStringLiteral("VerificationWindow") << Ansi("我要提建议");
+    }
+    void tilesRecordAfterClosing()
+    {
+        QFETCH(int, tile);
+        QFETCH(QString, window);
+        QFETCH(Text, key);
+        Launcher launcher;
+        launcher.Start();
+        const QByteArray before = launcher.Settings();
+        QByteArray whileOpen;
+        launcher.services.onModal = [&](ProgramWindow &) { whileOpen = launcher.Settings(); };
+        PictureTile *tiles[] = {launcher.window->tileRegular, launcher.window->tileDeveloper,
+                                launcher.window->tileSuggestion};
+        QTest::mouseClick(tiles[tile], Qt::LeftButton);
+        QCOMPARE(launcher.services.openedWindows, QStringList{window});
+        QCOMPARE(whileOpen, before);
+        QCOMPARE(launcher.Settings(), before + key + Ansi("=真\r\n"));
+    }
+
+    // With a network the update tile opens the verification window in front of the update check, at once.
+    void updateTileWithNetworkOpensItsGuard()
+    {
+        Launcher launcher;
+        launcher.Start();
+        const QByteArray before = launcher.Settings();
+        launcher.window->TileUpdatePressed();
+        QCOMPARE(launcher.services.openedWindows, QStringList{QStringLiteral("VerificationWindow")});
+        QCOMPARE(launcher.services.waitedMilliseconds, 0);
+        QCOMPARE(launcher.Settings(), before);
+    }
+
+    // Two seconds of waiting, then the report; no verification window and no achievement.
+    void updateTileWithoutNetwork()
+    {
+        Launcher launcher;
+        launcher.Start();
+        const QByteArray before = launcher.Settings();
+        launcher.services.networkAvailable = false;
+        const qsizetype mark = launcher.services.calls.size();
+        launcher.window->TileUpdatePressed();
+        QCOMPARE(launcher.CallsFrom(mark),
+                 (QStringList{QStringLiteral("network"), QStringLiteral("wait:2000"),
+                              QStringLiteral("modal:ErrorReportWindow"), QStringLiteral("closed:ErrorReportWindow")}));
+        QCOMPARE(launcher.Report(), FirstNetworkErrorText());
+        QCOMPARE(launcher.Settings(), before);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
