@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringConverter>
 #include <QStringList>
 
 #include <array>
@@ -45,8 +44,6 @@ public:
     Text Decode(const QByteArray &bytes);
 
 private:
-    // Where the pipes carry the locale's encoding.
-    QStringDecoder decoder;
-    // Where they carry the program's own text: a lead byte still waiting for its second byte.
+    // The start of a character whose last bytes have not arrived yet.
     QByteArray pending;
 };

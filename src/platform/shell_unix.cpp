@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include <algorithm>
+
 ShellLaunch PlatformShellLaunch()
 {
     QString home = QDir::homePath();
@@ -37,6 +39,29 @@ std::array<Text, 4> PlatformPresetCommands()
 
 void PlatformTerminateShell(QProcess &process) { process.kill(); }
 
-ShellOutputDecoder::ShellOutputDecoder() : decoder(QStringConverter::System) {}
+ShellOutputDecoder::ShellOutputDecoder() = default;
 
-Text ShellOutputDecoder::Decode(const QByteArray &bytes) { return QStringToAnsi(decoder.decode(bytes)); }
+Text ShellOutputDecoder::Decode(const QByteArray &bytes)
+{
+    // Qt takes the locale's encoding on this system to be UTF-8.
+    QByteArray data = pending + bytes;
+    pending.clear();
+    // Hold back a sequence cut short at the end: its lead byte is one of the last three bytes.
+    for (qsizetype back = 1; back <= 3 && back <= data.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(data.at(data.size() - back));
+        if (byte < 0x80)
+            break;
+        if (byte >= 0xC0) {
+            const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            if (length > back) {
+                pending = data.right(back);
+                data.chop(back);
+            }
+            break;
+        }
+    }
+    // Plain ASCII reads the same in both encodings: most output takes this path.
+    if (std::all_of(data.cbegin(), data.cend(), [](char byte) { return !IsLeadByte(byte); }))
+        return data;
+    return QStringToAnsi(QString::fromUtf8(data));
+}

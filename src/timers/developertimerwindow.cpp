@@ -3,6 +3,7 @@
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "timers/clocktext.h"
+#include "timers/commandlogview.h"
 #include "timers/commandshell.h"
 #include "timers/timeconverterwindow.h"
 
@@ -10,12 +11,9 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
-#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,12 +93,8 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
     }
 
     commandLogCaption = Caption("命令日志：", {624, 8, 64, 24}, this);
-    commandLog = new QPlainTextEdit(this);
+    commandLog = new CommandLogView(this);
     commandLog->setGeometry(464, 40, 368, 224);
-    commandLog->setReadOnly(true);
-    commandLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // A log only grows; an undo history would keep a second copy of everything the interpreter printed.
-    commandLog->setUndoRedoEnabled(false);
     commandLog->setAccessibleName(AnsiToQString(Ansi("命令日志")));
 
     clockTimer = Timer(this);
@@ -129,7 +123,7 @@ void DeveloperTimerWindow::OnCreate()
     state.shell = std::make_shared<CommandShell>(shellLaunch);
     ownsShell = true;
     CommandShell *shell = state.shell.get();
-    connect(shell, &CommandShell::LogCleared, this, [this] { commandLog->clear(); });
+    connect(shell, &CommandShell::LogCleared, commandLog, &CommandLogView::Clear);
     connect(shell, &CommandShell::OutputArrived, this, &DeveloperTimerWindow::AppendToLog);
     shell->StartShell();
 }
@@ -206,11 +200,4 @@ void DeveloperTimerWindow::ConverterClicked()
     services.OpenModal(converter);
 }
 
-void DeveloperTimerWindow::AppendToLog(const Text &text)
-{
-    QTextCursor end(commandLog->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(AnsiToQString(text));
-    QScrollBar *bar = commandLog->verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
+void DeveloperTimerWindow::AppendToLog(const Text &text) { commandLog->Append(text); }

@@ -6,10 +6,10 @@
 #include <array>
 
 struct ProgramState;
+class CommandLogView;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -56,7 +56,7 @@ public:
     std::array<QRadioButton *, 4> options{};
     QButtonGroup *optionGroup = nullptr;
     QLabel *commandLogCaption = nullptr;
-    QPlainTextEdit *commandLog = nullptr;
+    CommandLogView *commandLog = nullptr;
     QTimer *clockTimer = nullptr;
     QTimer *countdownTimer = nullptr;
 

@@ -3,6 +3,7 @@
 #include "app/programstate.h"
 #include "support/scriptedwindowservices.h"
 #include "timers/clocktext.h"
+#include "timers/commandlogview.h"
 #include "timers/commandshell.h"
 
 #include <QButtonGroup>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,7 +54,7 @@ struct Fixture {
         services.OpenModal(window);
     }
 
-    Text Log() const { return QStringToAnsi(window.commandLog->toPlainText()); }
+    Text Log() const { return window.commandLog->Contents(); }
     // Whether the log ends with the line the interpreter read for this command (cat hands it back).
     bool LogEndsWithLineOf(const Text &command) const
     {
@@ -119,11 +119,9 @@ private slots:
                 QCOMPARE(field->text(), text);
             else if (auto *button = qobject_cast<QAbstractButton *>(row.widget))
                 QCOMPARE(button->text(), text);
-            else if (auto *log = qobject_cast<QPlainTextEdit *>(row.widget))
-                QCOMPARE(log->toPlainText(), text);
         }
         QVERIFY(w.clockField->isReadOnly());
-        QVERIFY(w.commandLog->isReadOnly());
+        QVERIFY(w.commandLog->Contents().isEmpty());
         QCOMPARE(w.commandLog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         for (QRadioButton *option : w.options)
             QVERIFY(!option->isChecked());
@@ -305,7 +303,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(f.Log().contains("\nkelvaro-42\n"), generousMs);
             // Scrolled to what arrived last.
             QScrollBar *bar = f.window.commandLog->verticalScrollBar();
-            QCOMPARE(bar->value(), bar->maximum());
+            QTRY_COMPARE(bar->value(), bar->maximum());
         });
         f.Open([&] {
             QVERIFY(!f.Log().contains("kelvaro-42"));
