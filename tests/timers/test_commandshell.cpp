@@ -54,6 +54,15 @@ QStringList DescriptorTargets(qint64 pid)
     return targets;
 }
 
+bool ProcessIsZombie(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 int OpenDescriptorCount() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()) - 2; }
 
 // Starts the real interpreter and waits for its first line, the folder it runs in.
@@ -263,10 +272,17 @@ private slots:
         CommandShell shell;
         LogRecorder log(shell);
         QVERIFY(StartAndWait(shell, log));
-        ::kill(static_cast<pid_t>(shell.ProcessId()), SIGKILL);
+        const qint64 pid = shell.ProcessId();
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        // Dead but not yet noticed: without events processed, the program still takes it for running, so
+        // the write below meets a pipe with no reader (SIGPIPE unless the program is guarded against it).
         QElapsedTimer timer;
         timer.start();
-        // The first write may still find the process running and meet a closed pipe.
+        const auto dead = [pid] { return ProcessIsZombie(pid) || ProcessGone(pid); };
+        while (!dead() && timer.elapsed() < generousMs)
+            ::usleep(1000);
+        QVERIFY(dead());
+        timer.restart();
         shell.SendCommand("echo after-death");
         QTRY_VERIFY_WITH_TIMEOUT(!shell.IsRunning(), generousMs);
         shell.SendCommand("echo after-death");
