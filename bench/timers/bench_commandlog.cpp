@@ -131,8 +131,8 @@ Run RunWindow(qint64 outputBytes)
     const bool arrived = RunUntil([&] { return loggedBytes >= expectedBytes; });
     run.milliseconds = clock.elapsed();
     run.longestGap = gaps.Stop();
-    run.complete = arrived && loggedBytes == expectedBytes &&
-                   window.commandLog->Contents().endsWith("\n2999999\n3000000\n");
+    run.complete =
+        arrived && loggedBytes == expectedBytes && window.commandLog->Contents().endsWith("\n2999999\n3000000\n");
     run.residentMegabytes = ResidentMegabytes();
     window.OnDestroy();
     return run;
@@ -182,7 +182,6 @@ int main(int argc, char **argv)
     std::printf("longest gap of a 10 ms timer during the flood (median of %d): %lld ms; baseline: %lld ms "
                 "(goal <= 100)\n",
                 runs, static_cast<long long>(Median(gaps)), static_cast<long long>(Median(baselineGaps)));
-    std::printf("resident memory with a full log open: %.0f MB; after the baseline alone: %.0f MB\n", rss,
-                baselineRss);
+    std::printf("resident memory with a full log open: %.0f MB; after the baseline alone: %.0f MB\n", rss, baselineRss);
     return complete ? 0 : 1;
 }

@@ -37,7 +37,10 @@ std::array<Text, 4> PlatformPresetCommands()
             "systemctl hibernate"};
 }
 
-void PlatformTerminateShell(QProcess &process) { process.kill(); }
+void PlatformTerminateShell(QProcess &process)
+{
+    process.kill();
+}
 
 ShellOutputDecoder::ShellOutputDecoder() = default;
 

@@ -108,7 +108,10 @@ void CommandLogView::LayOutAll()
     UpdateScrollBar();
 }
 
-int CommandLogView::VisibleRows() const { return std::max(1, (viewport()->height() - 2 * margin) / rowHeight); }
+int CommandLogView::VisibleRows() const
+{
+    return std::max(1, (viewport()->height() - 2 * margin) / rowHeight);
+}
 
 void CommandLogView::UpdateScrollBar()
 {
@@ -140,7 +143,10 @@ void CommandLogView::resizeEvent(QResizeEvent *event)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
-void CommandLogView::scrollContentsBy(int, int) { viewport()->update(); }
+void CommandLogView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 void CommandLogView::changeEvent(QEvent *event)
 {

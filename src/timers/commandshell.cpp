@@ -20,7 +20,10 @@ CommandShell::CommandShell(ShellLaunch launch, QObject *parent) : QObject(parent
     connect(&process, &QProcess::readyRead, this, &CommandShell::ReadShellOutput);
 }
 
-CommandShell::~CommandShell() { StopShell(); }
+CommandShell::~CommandShell()
+{
+    StopShell();
+}
 
 void CommandShell::StartShell()
 {
@@ -83,6 +86,12 @@ void CommandShell::ReadShellOutput()
     }
 }
 
-bool CommandShell::IsRunning() const { return process.state() != QProcess::NotRunning; }
+bool CommandShell::IsRunning() const
+{
+    return process.state() != QProcess::NotRunning;
+}
 
-qint64 CommandShell::ProcessId() const { return process.processId(); }
+qint64 CommandShell::ProcessId() const
+{
+    return process.processId();
+}

@@ -54,7 +54,10 @@ QTimer *Timer(QObject *parent)
     return timer;
 }
 
-Text FieldText(const QLineEdit *field) { return QStringToAnsi(field->text()); }
+Text FieldText(const QLineEdit *field)
+{
+    return QStringToAnsi(field->text());
+}
 
 } // namespace
 
@@ -185,7 +188,10 @@ void DeveloperTimerWindow::CountdownTick()
     commandField->setFocus();
 }
 
-void DeveloperTimerWindow::PauseClicked() { countdownTimer->stop(); }
+void DeveloperTimerWindow::PauseClicked()
+{
+    countdownTimer->stop();
+}
 
 void DeveloperTimerWindow::OptionClicked(int index)
 {
@@ -200,4 +206,7 @@ void DeveloperTimerWindow::ConverterClicked()
     services.OpenModal(converter);
 }
 
-void DeveloperTimerWindow::AppendToLog(const Text &text) { commandLog->Append(text); }
+void DeveloperTimerWindow::AppendToLog(const Text &text)
+{
+    commandLog->Append(text);
+}

@@ -37,7 +37,10 @@ struct LogRecorder {
     bool Has(const Text &needle) const { return text.contains(needle); }
 };
 
-bool ProcessGone(qint64 pid) { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }
+bool ProcessGone(qint64 pid)
+{
+    return !QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
 
 // Where each open descriptor of the process leads, standard handles first.
 QStringList DescriptorTargets(qint64 pid)
@@ -48,7 +51,8 @@ QStringList DescriptorTargets(qint64 pid)
     QStringList targets;
     for (const QString &name : names) {
         char target[256] = {};
-        const ssize_t length = ::readlink(QFile::encodeName(folder + u'/' + name).constData(), target, sizeof target - 1);
+        const ssize_t length =
+            ::readlink(QFile::encodeName(folder + u'/' + name).constData(), target, sizeof target - 1);
         targets.append(QString::fromLocal8Bit(target, length > 0 ? length : 0));
     }
     return targets;
@@ -63,7 +67,10 @@ bool ProcessIsZombie(qint64 pid)
     return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
-int OpenDescriptorCount() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()) - 2; }
+int OpenDescriptorCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()) - 2;
+}
 
 // Starts the real interpreter and waits for its first line, the folder it runs in.
 bool StartAndWait(CommandShell &shell, LogRecorder &log)
@@ -98,8 +105,7 @@ private slots:
         // Error output shares the pipe with standard output.
         QTest::newRow("unknown command") << Text("kelvaro-no-such-command")
                                          << QList<Text>{"kelvaro-no-such-command: not found"};
-        QTest::newRow("two-byte characters") << Ansi("echo 计时已到")
-                                             << QList<Text>{Ansi("echo 计时已到\n计时已到\n")};
+        QTest::newRow("two-byte characters") << Ansi("echo 计时已到") << QList<Text>{Ansi("echo 计时已到\n计时已到\n")};
         // A zero byte would end a C string; what follows it is still output.
         QTest::newRow("zero byte") << Text("printf 'a\\0b\\n'") << QList<Text>{"\nab\n"};
     }
@@ -171,7 +177,8 @@ private slots:
     {
         // Even when something in the program ignores SIGPIPE, which children would otherwise inherit: yes
         // would then run into write errors instead of ending quietly.
-        struct sigaction ignore {}, previous {};
+        struct sigaction ignore {
+        }, previous{};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGPIPE, &ignore, &previous);
         CommandShell shell;
@@ -252,8 +259,7 @@ private slots:
         shell.SendCommand("sleep 1000 & echo holder=$!");
         const QRegularExpression holderPattern(QStringLiteral("holder=(\\d+)\n"));
         QRegularExpressionMatch match;
-        QTRY_VERIFY_WITH_TIMEOUT((match = holderPattern.match(QString::fromLatin1(log.text))).hasMatch(),
-                                 generousMs);
+        QTRY_VERIFY_WITH_TIMEOUT((match = holderPattern.match(QString::fromLatin1(log.text))).hasMatch(), generousMs);
         const pid_t holder = match.captured(1).toInt();
         QElapsedTimer timer;
         timer.start();

@@ -25,7 +25,10 @@ namespace {
 
 constexpr int generousMs = 20000;
 
-QString Q(const char *utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // A window whose interpreter is cat: whatever would be sent comes back into the log unexecuted, so the
 // presets can be checked byte for byte without anything running them.
@@ -37,10 +40,7 @@ struct Fixture {
     // Sent commands, recorded across the whole opening.
     QList<Text> commands;
 
-    Fixture()
-    {
-        window.shellLaunch = ShellLaunch{QStringLiteral("/bin/cat"), {}, QDir::tempPath()};
-    }
+    Fixture() { window.shellLaunch = ShellLaunch{QStringLiteral("/bin/cat"), {}, QDir::tempPath()}; }
 
     // Opens the window, runs the action while it is open, then lets it close.
     void Open(const std::function<void()> &action)
