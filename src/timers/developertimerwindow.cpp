@@ -140,7 +140,9 @@ void DeveloperTimerWindow::OnDestroy()
         return;
     ownsShell = false;
     if (std::shared_ptr<CommandShell> shell = std::move(state.shell)) {
+        // Nothing the interpreter still prints reaches a window that is going.
         shell->disconnect(this);
+        shell->disconnect(commandLog);
         shell->StopShell();
     }
 }
