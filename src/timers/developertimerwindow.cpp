@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -104,7 +105,9 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
     countdownTimer = Timer(this);
 
     connect(clockTimer, &QTimer::timeout, this, &DeveloperTimerWindow::ClockTick);
-    connect(countdownTimer, &QTimer::timeout, this, &DeveloperTimerWindow::CountdownTick);
+    // Queued: the end box runs a nested event loop inside the tick handler, and a timer never fires again
+    // while its own handler is still running; with a prompt the countdown keeps ticking behind the box.
+    connect(countdownTimer, &QTimer::timeout, this, &DeveloperTimerWindow::CountdownTick, Qt::QueuedConnection);
     connect(startButton, &QPushButton::clicked, this, &DeveloperTimerWindow::StartClicked);
     connect(pauseButton, &QPushButton::clicked, this, &DeveloperTimerWindow::PauseClicked);
     connect(converterButton, &QPushButton::clicked, this, &DeveloperTimerWindow::ConverterClicked);
@@ -168,7 +171,11 @@ void DeveloperTimerWindow::StartClicked()
 
 void DeveloperTimerWindow::CountdownTick()
 {
-    ++state.developerElapsedSeconds;
+    // A tick still queued when the countdown was paused, ended or its window closed is dropped.
+    if (!countdownTimer->isActive())
+        return;
+    if (state.developerElapsedSeconds < INT_MAX)
+        ++state.developerElapsedSeconds;
     progressBar->setValue(state.developerElapsedSeconds);
     if (DurationFromText(FieldText(durationField)) != state.developerElapsedSeconds)
         return;

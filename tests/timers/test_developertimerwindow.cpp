@@ -185,6 +185,38 @@ private slots:
         });
     }
 
+    // With real ticks: the countdown goes on behind the prompt's box, and still only one command goes out.
+    void realTicksBehindThePromptBoxSendOnce()
+    {
+        Fixture f;
+        f.Open([&] {
+            QSignalSpy ticks(f.window.countdownTimer, &QTimer::timeout);
+            int ticksDuringBox = 0;
+            f.window.durationField->setText(QStringLiteral("1"));
+            f.window.promptField->setText(QStringLiteral("time"));
+            f.window.commandField->setText(QStringLiteral("echo once"));
+            f.services.boxActions.append([](const ScriptedWindowServices::Box &) {});
+            f.services.boxActions.append([&](const ScriptedWindowServices::Box &) {
+                ticks.clear();
+                while (ticks.size() < 2 && ticks.wait(generousMs)) {
+                }
+                ticksDuringBox = static_cast<int>(ticks.size());
+                // The queued ticks are handled while the box is still open.
+                QTRY_VERIFY_WITH_TIMEOUT(f.state.developerElapsedSeconds >= 3, generousMs);
+            });
+            f.window.startButton->click();
+            QTRY_COMPARE_WITH_TIMEOUT(f.services.boxes.size(), 2, generousMs);
+            QCOMPARE(ticksDuringBox, 2);
+            QVERIFY(f.state.developerElapsedSeconds >= 3);
+            QVERIFY(!f.window.countdownTimer->isActive());
+            QCOMPARE(f.commands, QList<Text>{"echo once"});
+            // A tick already queued at the end counts nothing.
+            const int elapsed = f.state.developerElapsedSeconds;
+            f.window.CountdownTick();
+            QCOMPARE(f.state.developerElapsedSeconds, elapsed);
+        });
+    }
+
     void whatEndsACountdownIsSent_data()
     {
         QTest::addColumn<QList<int>>("clicks");
