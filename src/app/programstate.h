@@ -7,6 +7,7 @@
 #include <memory>
 
 class CommandShell;
+class MusicPlayer;
 
 // The one record of program-wide state, created before MainWindow opens and released after the loop ends.
 struct ProgramState {
@@ -14,6 +15,8 @@ struct ProgramState {
     std::shared_ptr<CommandShell> shell;
     int developerElapsedSeconds = 0;
     int regularElapsedSeconds = 0;
+    // The program's MP3 playback, made at the first playback; music goes on after its window has closed.
+    std::shared_ptr<MusicPlayer> music;
     // What AchievementsWindow last read, one per row.
     std::array<Text, 7> achievementValues;
     DocumentTexts currentDocumentTexts;
