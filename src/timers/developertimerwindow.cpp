@@ -1,0 +1,221 @@
+#include "timers/developertimerwindow.h"
+
+#include "app/programstate.h"
+#include "app/windowservices.h"
+#include "timers/clocktext.h"
+#include "timers/commandlogview.h"
+#include "timers/commandshell.h"
+#include "timers/timeconverterwindow.h"
+
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+QLabel *Caption(const char *text, QRect geometry, QWidget *parent)
+{
+    auto *label = new QLabel(AnsiToQString(Ansi(text)), parent);
+    label->setGeometry(geometry);
+    label->setAccessibleName(label->text());
+    return label;
+}
+
+QLineEdit *Field(const char *role, QRect geometry, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setGeometry(geometry);
+    field->setAccessibleName(AnsiToQString(Ansi(role)));
+    return field;
+}
+
+QPushButton *Button(const char *text, QRect geometry, QWidget *parent)
+{
+    auto *button = new QPushButton(AnsiToQString(Ansi(text)), parent);
+    button->setGeometry(geometry);
+    button->setAccessibleName(button->text());
+    // Enter in a field must not press a button.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QTimer *Timer(QObject *parent)
+{
+    auto *timer = new QTimer(parent);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1000);
+    return timer;
+}
+
+Text FieldText(const QLineEdit *field)
+{
+    return QStringToAnsi(field->text());
+}
+
+} // namespace
+
+DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramState &state, QWidget *parent)
+    : ProgramWindow(services, Ansi("开发者计时模式"), 847, 306, parent), state(state)
+{
+    clockCaption = Caption("当前系统时间", {40, 16, 88, 32}, this);
+    clockField = Field("时钟", {128, 16, 312, 32}, this);
+    clockField->setText(AnsiToQString(Ansi("正在取系统时间")));
+    clockField->setReadOnly(true);
+    durationCaption = Caption("计时时间", {40, 56, 88, 32}, this);
+    durationField = Field("计时时间", {128, 56, 312, 32}, this);
+    promptCaption = Caption("计时结束后提示", {40, 104, 88, 32}, this);
+    promptField = Field("计时结束后提示", {128, 104, 312, 32}, this);
+    commandCaption = Caption("计时结束后命令", {40, 152, 88, 32}, this);
+    commandField = Field("计时结束后命令", {128, 152, 312, 32}, this);
+    progressCaption = Caption("计时进度", {40, 200, 48, 32}, this);
+    progressBar = new QProgressBar(this);
+    progressBar->setGeometry(128, 192, 312, 40);
+    progressBar->setRange(0, 0);
+    progressBar->setValue(0);
+    progressBar->setAccessibleName(progressCaption->text());
+    converterButton = Button("时间换算器", {0, 240, 48, 32}, this);
+    startButton = Button("开始计时", {48, 240, 64, 32}, this);
+    pauseButton = Button("暂停计时", {112, 240, 64, 32}, this);
+
+    optionGroup = new QButtonGroup(this);
+    optionGroup->setExclusive(true);
+    const char *captions[] = {"关机", "注销", "重启", "休眠"};
+    for (int i = 0; i < 4; ++i) {
+        auto *option = new QRadioButton(AnsiToQString(Ansi(captions[i])), this);
+        option->setGeometry(192 + 64 * i, 240, 48, 32);
+        option->setAccessibleName(option->text());
+        optionGroup->addButton(option, i);
+        options[i] = option;
+    }
+
+    commandLogCaption = Caption("命令日志：", {624, 8, 64, 24}, this);
+    commandLog = new CommandLogView(this);
+    commandLog->setGeometry(464, 40, 368, 224);
+    commandLog->setAccessibleName(AnsiToQString(Ansi("命令日志")));
+
+    clockTimer = Timer(this);
+    countdownTimer = Timer(this);
+
+    connect(clockTimer, &QTimer::timeout, this, &DeveloperTimerWindow::ClockTick);
+    // Queued: the end box runs a nested event loop inside the tick handler, and a timer never fires again
+    // while its own handler is still running; with a prompt the countdown keeps ticking behind the box.
+    connect(countdownTimer, &QTimer::timeout, this, &DeveloperTimerWindow::CountdownTick, Qt::QueuedConnection);
+    connect(startButton, &QPushButton::clicked, this, &DeveloperTimerWindow::StartClicked);
+    connect(pauseButton, &QPushButton::clicked, this, &DeveloperTimerWindow::PauseClicked);
+    connect(converterButton, &QPushButton::clicked, this, &DeveloperTimerWindow::ConverterClicked);
+    connect(optionGroup, &QButtonGroup::idClicked, this, &DeveloperTimerWindow::OptionClicked);
+}
+
+DeveloperTimerWindow::~DeveloperTimerWindow()
+{
+    // A window destroyed without its destroy handler still must not leave its interpreter behind.
+    if (ownsShell)
+        OnDestroy();
+}
+
+void DeveloperTimerWindow::OnCreate()
+{
+    if (ownsShell)
+        OnDestroy();
+    clockTimer->start();
+    state.shell = std::make_shared<CommandShell>(shellLaunch);
+    ownsShell = true;
+    CommandShell *shell = state.shell.get();
+    connect(shell, &CommandShell::LogCleared, commandLog, &CommandLogView::Clear);
+    connect(shell, &CommandShell::OutputArrived, this, &DeveloperTimerWindow::AppendToLog);
+    shell->StartShell();
+}
+
+void DeveloperTimerWindow::OnDestroy()
+{
+    // Closing ends a running countdown without a message and without its command.
+    countdownTimer->stop();
+    clockTimer->stop();
+    if (!ownsShell)
+        return;
+    ownsShell = false;
+    if (std::shared_ptr<CommandShell> shell = std::move(state.shell)) {
+        // Nothing the interpreter still prints reaches a window that is going.
+        shell->disconnect(this);
+        shell->disconnect(commandLog);
+        shell->StopShell();
+    }
+}
+
+void DeveloperTimerWindow::ClockTick()
+{
+    clockField->setText(AnsiToQString(ClockText(QDateTime::currentDateTime())));
+}
+
+void DeveloperTimerWindow::StartClicked()
+{
+    if (durationField->text().isEmpty()) {
+        services.ShowMessageBox(Ansi("主人，您还没输入时间呢！"), Ansi("提示"), BoxIcon::Error);
+        return;
+    }
+    services.ShowMessageBox(Ansi("主人，计时已开始！"), Ansi("提示"), BoxIcon::Information);
+    countdownTimer->start(1000);
+    // A duration of 0 or less never ends; the bar then simply stays empty.
+    progressBar->setRange(0, std::max(DurationFromText(FieldText(durationField)), 0));
+    progressBar->setValue(0);
+    state.developerElapsedSeconds = 0;
+}
+
+void DeveloperTimerWindow::CountdownTick()
+{
+    // A tick still queued when the countdown was paused, ended or its window closed is dropped.
+    if (!countdownTimer->isActive())
+        return;
+    if (state.developerElapsedSeconds < INT_MAX)
+        ++state.developerElapsedSeconds;
+    progressBar->setValue(state.developerElapsedSeconds);
+    if (DurationFromText(FieldText(durationField)) != state.developerElapsedSeconds)
+        return;
+    const Text prompt = FieldText(promptField);
+    if (!prompt.isEmpty()) {
+        // The countdown goes on ticking behind the box; those ticks are past the duration and end above.
+        services.ShowMessageBox(prompt, "Mirrolet", BoxIcon::Information);
+        countdownTimer->stop();
+    } else {
+        countdownTimer->stop();
+        services.ShowMessageBox(Ansi("（默认提示语）主人，你的计时已到！"), "Mirrolet", BoxIcon::Information);
+    }
+    const Text command = FieldText(commandField);
+    if (command.isEmpty())
+        return;
+    if (state.shell)
+        state.shell->SendCommand(command);
+    commandField->clear();
+    commandField->setFocus();
+}
+
+void DeveloperTimerWindow::PauseClicked()
+{
+    countdownTimer->stop();
+}
+
+void DeveloperTimerWindow::OptionClicked(int index)
+{
+    const std::array<Text, 4> presets = PlatformPresetCommands();
+    if (index >= 0 && index < static_cast<int>(presets.size()))
+        commandField->setText(AnsiToQString(presets[index]));
+}
+
+void DeveloperTimerWindow::ConverterClicked()
+{
+    TimeConverterWindow converter(services, this);
+    services.OpenModal(converter);
+}
+
+void DeveloperTimerWindow::AppendToLog(const Text &text)
+{
+    commandLog->Append(text);
+}

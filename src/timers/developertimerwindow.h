@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/programwindow.h"
+#include "platform/shell.h"
+
+#include <array>
+
+struct ProgramState;
+class CommandLogView;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+// The timer that acts when the time is up: besides a prompt it sends a command line to a hidden command
+// interpreter, whose output it shows in a command log. The interpreter lives exactly as long as the window.
+class DeveloperTimerWindow : public ProgramWindow {
+    Q_OBJECT
+public:
+    DeveloperTimerWindow(WindowServices &services, ProgramState &state, QWidget *parent = nullptr);
+    ~DeveloperTimerWindow() override;
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    // Handlers.
+    void ClockTick();
+    void StartClicked();
+    void CountdownTick();
+    void PauseClicked();
+    // index: 0 shut down, 1 log off, 2 restart, 3 hibernate.
+    void OptionClicked(int index);
+    void ConverterClicked();
+    // Puts output of the interpreter at the end of the log and scrolls to it.
+    void AppendToLog(const Text &text);
+
+    // The interpreter the next opening starts; this system's own unless a test puts a harmless one here.
+    ShellLaunch shellLaunch = PlatformShellLaunch();
+
+    QLabel *clockCaption = nullptr;
+    QLineEdit *clockField = nullptr;
+    QLabel *durationCaption = nullptr;
+    QLineEdit *durationField = nullptr;
+    QLabel *promptCaption = nullptr;
+    QLineEdit *promptField = nullptr;
+    QLabel *commandCaption = nullptr;
+    QLineEdit *commandField = nullptr;
+    QLabel *progressCaption = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QPushButton *converterButton = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *pauseButton = nullptr;
+    std::array<QRadioButton *, 4> options{};
+    QButtonGroup *optionGroup = nullptr;
+    QLabel *commandLogCaption = nullptr;
+    CommandLogView *commandLog = nullptr;
+    QTimer *clockTimer = nullptr;
+    QTimer *countdownTimer = nullptr;
+
+private:
+    ProgramState &state;
+    // Whether the interpreter in the program-wide state is the one this window started.
+    bool ownsShell = false;
+};
