@@ -10,6 +10,8 @@
 #include "settings/achievements.h"
 #include "settings/achievementswindow.h"
 #include "suggest/suggestionwindow.h"
+#include "timers/developertimerwindow.h"
+#include "timers/regulartimerwindow.h"
 #include "verify/verificationwindow.h"
 
 #include <QDir>
@@ -86,9 +88,23 @@ void MainWindow::OnCreate()
     announcementBox->setPlainText(AnsiToQString(ReadAnnouncement(services, state)));
 }
 
-void MainWindow::TileRegularPressed() {}
+void MainWindow::TileRegularPressed()
+{
+    {
+        RegularTimerWindow window(services, state, this);
+        services.OpenModal(window);
+    }
+    RecordAchievement(services.ProgramDirectory(), Ansi("第一次计时"));
+}
 
-void MainWindow::TileDeveloperPressed() {}
+void MainWindow::TileDeveloperPressed()
+{
+    {
+        DeveloperTimerWindow window(services, state, this);
+        services.OpenModal(window);
+    }
+    RecordAchievement(services.ProgramDirectory(), Ansi("我是开发者"));
+}
 
 void MainWindow::TileSuggestionPressed()
 {

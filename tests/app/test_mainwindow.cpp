@@ -278,6 +278,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("tile");
         QTest::addColumn<QString>("window");
         QTest::addColumn<Text>("key");
+        QTest::newRow("regular") << 0 << QStringLiteral("RegularTimerWindow") << Ansi("第一次计时");
+        QTest::newRow("developer") << 1 << QStringLiteral("DeveloperTimerWindow") << Ansi("我是开发者");
         QTest::newRow("suggestion") << 2 << QStringLiteral("VerificationWindow") << Ansi("我要提建议");
     }
     void tilesRecordAfterClosing()
