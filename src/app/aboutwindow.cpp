@@ -1,6 +1,7 @@
 #include "app/aboutwindow.h"
 
 #include "app/config.h"
+#include "app/controls.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,14 +16,7 @@ Text AboutDescriptionText()
 AboutWindow::AboutWindow(WindowServices &services, QWidget *parent)
     : ProgramWindow(services, Ansi("关于"), 511, 248, parent)
 {
-    headingLabel = new QLabel(AnsiToQString(Ansi("Kelvaro2.0（原Dorvani）")), this);
-    headingLabel->setGeometry(128, 8, 264, 32);
-    headingLabel->setAttribute(Qt::WA_TranslucentBackground);
-    QFont headingFont = headingLabel->font();
-    headingFont.setPixelSize(18);
-    headingFont.setBold(true);
-    headingLabel->setFont(headingFont);
-    headingLabel->setAccessibleName(headingLabel->text());
+    headingLabel = MakeLabel(Ansi("Kelvaro2.0（原Dorvani）"), {128, 8, 264, 32}, this, {.pixelSize = 18, .bold = true});
 
     descriptionBox = new QPlainTextEdit(this);
     descriptionBox->setGeometry(24, 40, 464, 160);

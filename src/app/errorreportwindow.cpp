@@ -1,5 +1,6 @@
 #include "app/errorreportwindow.h"
 
+#include "app/controls.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "settings/achievements.h"
@@ -39,11 +40,8 @@ void OpenErrorReport(WindowServices &services, ProgramState &state, const Text &
 ErrorReportWindow::ErrorReportWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("哦，不！Kelvaro遇到了一个笨蛋的错误"), 714, 280, parent), state(state)
 {
-    apologyLabel = new QLabel(
-        AnsiToQString(Ansi("很抱歉，Kelvaro遇到了一个笨蛋的错误，我们无法对于错误进行相应的处理。")), this);
-    apologyLabel->setGeometry(15, 8, 673, 40);
-    apologyLabel->setAttribute(Qt::WA_TranslucentBackground);
-    apologyLabel->setAccessibleName(apologyLabel->text());
+    apologyLabel = MakeLabel(Ansi("很抱歉，Kelvaro遇到了一个笨蛋的错误，我们无法对于错误进行相应的处理。"),
+                             {15, 8, 673, 40}, this);
     reportBox = new QPlainTextEdit(this);
     reportBox->setGeometry(16, 48, 672, 192);
     reportBox->setReadOnly(true);

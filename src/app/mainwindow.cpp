@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutwindow.h"
+#include "app/controls.h"
 #include "app/errorreportwindow.h"
 #include "app/picturetile.h"
 #include "app/programstate.h"
@@ -21,19 +22,6 @@
 
 namespace {
 
-QLabel *TransparentLabel(const Text &text, QRect geometry, int pixelSize, bool bold, QWidget *parent)
-{
-    auto *label = new QLabel(AnsiToQString(text), parent);
-    label->setGeometry(geometry);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setAccessibleName(label->text());
-    return label;
-}
-
 const Text administrators = "Administrators";
 
 } // namespace
@@ -42,10 +30,10 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
 {
     setWindowTitle(QStringLiteral("Kelvaro"));
     setFixedSize(377, 459);
-    titleLabel = TransparentLabel("Kelvaro", {128, 8, 112, 32}, 24, true, this);
+    titleLabel = MakeLabel("Kelvaro", {128, 8, 112, 32}, this, {.pixelSize = 24, .bold = true});
     titleLabel->setAlignment(Qt::AlignCenter);
-    welcomeLabel = TransparentLabel(Ansi("欢迎"), {88, 48, 48, 32}, 18, false, this);
-    userNameLabel = TransparentLabel(Ansi("      用户名"), {144, 48, 184, 32}, 18, false, this);
+    welcomeLabel = MakeLabel(Ansi("欢迎"), {88, 48, 48, 32}, this, {.pixelSize = 18});
+    userNameLabel = MakeLabel(Ansi("      用户名"), {144, 48, 184, 32}, this, {.pixelSize = 18});
 
     const QString pictures = services.ProgramDirectory();
     const auto tile = [&](const char *file, const char *caption, QRect geometry, void (MainWindow::*handler)()) {

@@ -1,6 +1,7 @@
 #include "online/updatecheckwindow.h"
 
 #include "app/config.h"
+#include "app/controls.h"
 #include "app/errorreportwindow.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
@@ -13,20 +14,6 @@
 #include <QPushButton>
 #include <QToolBar>
 
-namespace {
-
-QLabel *Label(const Text &text, QRect geometry, QWidget *parent, const char *name = nullptr)
-{
-    auto *label = new QLabel(AnsiToQString(text), parent);
-    label->setGeometry(geometry);
-    label->setAccessibleName(label->text());
-    if (name != nullptr)
-        label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
-} // namespace
-
 UpdateCheckWindow::UpdateCheckWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("检测更新"), 320, 169, parent), state(state)
 {
@@ -36,20 +23,18 @@ UpdateCheckWindow::UpdateCheckWindow(WindowServices &services, ProgramState &sta
     toolStrip->setMovable(false);
     toolStrip->setAccessibleName(AnsiToQString(Ansi("工具条")));
 
-    productNameLabel = Label("Kelvaro", {31, 12, 135, 40}, this, "标签_软件名");
-    QFont large = productNameLabel->font();
-    large.setPixelSize(24);
-    large.setBold(true);
-    productNameLabel->setFont(large);
-    versionCaptionLabel = Label(Ansi("版本："), {31, 47, 41, 40}, this);
-    versionLabel = Label("2.00", {81, 56, 88, 24}, this, "版本号");
+    productNameLabel =
+        MakeLabel("Kelvaro", {31, 12, 135, 40}, this, {.transparent = false, .pixelSize = 24, .bold = true});
+    productNameLabel->setObjectName(QString::fromUtf8("标签_软件名"));
+    versionCaptionLabel = MakeLabel(Ansi("版本："), {31, 47, 41, 40}, this, {.transparent = false});
+    versionLabel = MakeLabel("2.00", {81, 56, 88, 24}, this, {.transparent = false});
+    versionLabel->setObjectName(QString::fromUtf8("版本号"));
     versionLabel->setAccessibleName(AnsiToQString(Ansi("版本号")));
-    authorLabel = Label(Ansi("作者：Quennick"), {32, 96, 112, 40}, this);
+    authorLabel = MakeLabel(Ansi("作者：Quennick"), {32, 96, 112, 40}, this, {.transparent = false});
 
-    checkButton = new QPushButton(AnsiToQString(Ansi("检查更新")), this);
-    checkButton->setGeometry(180, 102, 106, 30);
+    // Keeps the dialog's auto-default: no field here needs Enter for itself.
+    checkButton = MakeButton(Ansi("检查更新"), {180, 102, 106, 30}, this, true);
     checkButton->setObjectName(QString::fromUtf8("按钮_检查更新"));
-    checkButton->setAccessibleName(checkButton->text());
     connect(checkButton, &QPushButton::clicked, this, &UpdateCheckWindow::CheckClicked);
 }
 

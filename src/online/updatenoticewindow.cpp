@@ -1,6 +1,7 @@
 #include "online/updatenoticewindow.h"
 
 #include "app/config.h"
+#include "app/controls.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "online/webaddress.h"
@@ -30,15 +31,12 @@ protected:
     }
 };
 
-QLabel *Label(const Text &text, QRect geometry, QWidget *parent, const char *name = nullptr)
+// A version label, named by its role rather than by the version it happens to show.
+QLabel *VersionLabel(const char *name, QRect geometry, QWidget *parent)
 {
-    auto *label = new QLabel(AnsiToQString(text), parent);
-    label->setGeometry(geometry);
-    label->setAccessibleName(label->text());
-    if (name != nullptr) {
-        label->setObjectName(QString::fromUtf8(name));
-        label->setAccessibleName(QString::fromUtf8(name));
-    }
+    QLabel *label = MakeLabel("0.00", geometry, parent, {.transparent = false});
+    label->setObjectName(QString::fromUtf8(name));
+    label->setAccessibleName(QString::fromUtf8(name));
     return label;
 }
 
@@ -47,11 +45,11 @@ QLabel *Label(const Text &text, QRect geometry, QWidget *parent, const char *nam
 UpdateNoticeWindow::UpdateNoticeWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("版本更新提示"), 336, 369, parent), state(state)
 {
-    currentCaptionLabel = Label(Ansi("当前版本："), {27, 16, 72, 24}, this);
-    currentVersionLabel = Label("0.00", {98, 19, 88, 22}, this, "标签_当前版本号");
-    latestCaptionLabel = Label(Ansi("最新版本："), {27, 43, 72, 24}, this);
-    latestVersionLabel = Label("0.00", {98, 45, 88, 22}, this, "标签_最新版本号");
-    detailsCaptionLabel = Label(Ansi("更新详情："), {27, 77, 72, 24}, this);
+    currentCaptionLabel = MakeLabel(Ansi("当前版本："), {27, 16, 72, 24}, this, {.transparent = false});
+    currentVersionLabel = VersionLabel("标签_当前版本号", {98, 19, 88, 22}, this);
+    latestCaptionLabel = MakeLabel(Ansi("最新版本："), {27, 43, 72, 24}, this, {.transparent = false});
+    latestVersionLabel = VersionLabel("标签_最新版本号", {98, 45, 88, 22}, this);
+    detailsCaptionLabel = MakeLabel(Ansi("更新详情："), {27, 77, 72, 24}, this, {.transparent = false});
 
     detailsBox = new QPlainTextEdit(this);
     detailsBox->setGeometry(25, 105, 280, 175);
@@ -74,10 +72,9 @@ UpdateNoticeWindow::UpdateNoticeWindow(WindowServices &services, ProgramState &s
     forumLink->onPressed = [this] { ForumLinkPressed(); };
     forumLinkLabel = forumLink;
 
-    downloadButton = new QPushButton(AnsiToQString(Ansi("下载更新")), this);
-    downloadButton->setGeometry(208, 296, 106, 40);
+    // Keeps the dialog's auto-default: no field here needs Enter for itself.
+    downloadButton = MakeButton(Ansi("下载更新"), {208, 296, 106, 40}, this, true);
     downloadButton->setObjectName(QString::fromUtf8("按钮_下载更新"));
-    downloadButton->setAccessibleName(downloadButton->text());
     connect(downloadButton, &QPushButton::clicked, this, &UpdateNoticeWindow::DownloadClicked);
 }
 

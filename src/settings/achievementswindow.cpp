@@ -1,5 +1,6 @@
 #include "settings/achievementswindow.h"
 
+#include "app/controls.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "settings/achievements.h"
@@ -13,19 +14,6 @@ namespace {
 constexpr std::array<int, 7> titleWidths{72, 88, 88, 120, 80, 80, 80};
 constexpr std::array<int, 7> descriptionWidths{128, 128, 136, 80, 96, 144, 144};
 
-QLabel *TransparentLabel(const Text &text, QRect geometry, int pixelSize, bool bold, QWidget *parent)
-{
-    auto *label = new QLabel(AnsiToQString(text), parent);
-    label->setGeometry(geometry);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setAccessibleName(label->text());
-    return label;
-}
-
 } // namespace
 
 AchievementsWindow::AchievementsWindow(WindowServices &services, ProgramState &state, QWidget *parent)
@@ -35,9 +23,10 @@ AchievementsWindow::AchievementsWindow(WindowServices &services, ProgramState &s
     for (int row = 0; row < 7; ++row) {
         const Achievement &achievement = Achievements().at(row);
         const int y = 8 + 64 * row;
-        titleLabels[row] = TransparentLabel(achievement.title, {16, y, titleWidths[row], 32}, 15, true, this);
+        titleLabels[row] =
+            MakeLabel(achievement.title, {16, y, titleWidths[row], 32}, this, {.pixelSize = 15, .bold = true});
         descriptionLabels[row] =
-            TransparentLabel(achievement.description, {16, y + 32, descriptionWidths[row], 16}, 11, false, this);
+            MakeLabel(achievement.description, {16, y + 32, descriptionWidths[row], 16}, this, {.pixelSize = 11});
         medals[row] = new QLabel(this);
         medals[row]->setGeometry(168, y, 64, 56);
         medals[row]->setPixmap(medal);

@@ -1,6 +1,7 @@
 #include "suggest/suggestionwindow.h"
 
 #include "app/config.h"
+#include "app/controls.h"
 #include "app/errorreportwindow.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
@@ -17,17 +18,11 @@ SuggestionWindow::SuggestionWindow(WindowServices &services, ProgramState &state
     // One label whose lines stand beside the boxes; the label breaks lines at LF.
     Text captions = Ansi("留言标题：\r\n\r\n您的名字：\r\n\r\n电子邮件：\r\n\r\n电话号码：\r\n\r\n"
                          "主页地址：\r\n\r\n\r\n\r\n\r\n留言内容：");
-    captionsLabel = new QLabel(AnsiToQString(captions.replace("\r\n", "\n")), this);
-    captionsLabel->setGeometry(8, 12, 64, 176);
+    captionsLabel = MakeLabel(captions.replace("\r\n", "\n"), {8, 12, 64, 176}, this, {.transparent = false});
     captionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     captionsLabel->setAccessibleName(AnsiToQString(Ansi("留言标题：")));
 
-    const auto lineBox = [this](int top, const char *role) {
-        auto *box = new QLineEdit(this);
-        box->setGeometry(72, top, 208, 18);
-        box->setAccessibleName(AnsiToQString(Ansi(role)));
-        return box;
-    };
+    const auto lineBox = [this](int top, const char *role) { return MakeField(Ansi(role), {72, top, 208, 18}, this); };
     titleBox = lineBox(8, "留言标题");
     nameBox = lineBox(34, "您的名字");
     emailBox = lineBox(58, "电子邮件");
@@ -38,15 +33,9 @@ SuggestionWindow::SuggestionWindow(WindowServices &services, ProgramState &state
     contentBox->setAccessibleName(AnsiToQString(Ansi("留言内容")));
     contentBox->setTabChangesFocus(true);
 
-    submitButton = new QPushButton(AnsiToQString(Ansi("确定留言")), this);
-    submitButton->setGeometry(112, 232, 80, 28);
-    submitButton->setAutoDefault(false);
-    submitButton->setAccessibleName(submitButton->text());
+    submitButton = MakeButton(Ansi("确定留言"), {112, 232, 80, 28}, this);
     connect(submitButton, &QPushButton::clicked, this, &SuggestionWindow::SubmitClicked);
-    forumButton = new QPushButton(QStringLiteral("Fenwold"), this);
-    forumButton->setGeometry(280, 232, 80, 28);
-    forumButton->setAutoDefault(false);
-    forumButton->setAccessibleName(forumButton->text());
+    forumButton = MakeButton("Fenwold", {280, 232, 80, 28}, this);
     connect(forumButton, &QPushButton::clicked, this, &SuggestionWindow::ForumClicked);
 }
 

@@ -1,5 +1,6 @@
 #include "timers/developertimerwindow.h"
 
+#include "app/controls.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "timers/clocktext.h"
@@ -21,40 +22,6 @@
 
 namespace {
 
-QLabel *Caption(const char *text, QRect geometry, QWidget *parent)
-{
-    auto *label = new QLabel(AnsiToQString(Ansi(text)), parent);
-    label->setGeometry(geometry);
-    label->setAccessibleName(label->text());
-    return label;
-}
-
-QLineEdit *Field(const char *role, QRect geometry, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setGeometry(geometry);
-    field->setAccessibleName(AnsiToQString(Ansi(role)));
-    return field;
-}
-
-QPushButton *Button(const char *text, QRect geometry, QWidget *parent)
-{
-    auto *button = new QPushButton(AnsiToQString(Ansi(text)), parent);
-    button->setGeometry(geometry);
-    button->setAccessibleName(button->text());
-    // Enter in a field must not press a button.
-    button->setAutoDefault(false);
-    return button;
-}
-
-QTimer *Timer(QObject *parent)
-{
-    auto *timer = new QTimer(parent);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(1000);
-    return timer;
-}
-
 Text FieldText(const QLineEdit *field)
 {
     return QStringToAnsi(field->text());
@@ -65,25 +32,25 @@ Text FieldText(const QLineEdit *field)
 DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("开发者计时模式"), 847, 306, parent), state(state)
 {
-    clockCaption = Caption("当前系统时间", {40, 16, 88, 32}, this);
-    clockField = Field("时钟", {128, 16, 312, 32}, this);
+    clockCaption = MakeLabel(Ansi("当前系统时间"), {40, 16, 88, 32}, this, {.transparent = false});
+    clockField = MakeField(Ansi("时钟"), {128, 16, 312, 32}, this);
     clockField->setText(AnsiToQString(Ansi("正在取系统时间")));
     clockField->setReadOnly(true);
-    durationCaption = Caption("计时时间", {40, 56, 88, 32}, this);
-    durationField = Field("计时时间", {128, 56, 312, 32}, this);
-    promptCaption = Caption("计时结束后提示", {40, 104, 88, 32}, this);
-    promptField = Field("计时结束后提示", {128, 104, 312, 32}, this);
-    commandCaption = Caption("计时结束后命令", {40, 152, 88, 32}, this);
-    commandField = Field("计时结束后命令", {128, 152, 312, 32}, this);
-    progressCaption = Caption("计时进度", {40, 200, 48, 32}, this);
+    durationCaption = MakeLabel(Ansi("计时时间"), {40, 56, 88, 32}, this, {.transparent = false});
+    durationField = MakeField(Ansi("计时时间"), {128, 56, 312, 32}, this);
+    promptCaption = MakeLabel(Ansi("计时结束后提示"), {40, 104, 88, 32}, this, {.transparent = false});
+    promptField = MakeField(Ansi("计时结束后提示"), {128, 104, 312, 32}, this);
+    commandCaption = MakeLabel(Ansi("计时结束后命令"), {40, 152, 88, 32}, this, {.transparent = false});
+    commandField = MakeField(Ansi("计时结束后命令"), {128, 152, 312, 32}, this);
+    progressCaption = MakeLabel(Ansi("计时进度"), {40, 200, 48, 32}, this, {.transparent = false});
     progressBar = new QProgressBar(this);
     progressBar->setGeometry(128, 192, 312, 40);
     progressBar->setRange(0, 0);
     progressBar->setValue(0);
     progressBar->setAccessibleName(progressCaption->text());
-    converterButton = Button("时间换算器", {0, 240, 48, 32}, this);
-    startButton = Button("开始计时", {48, 240, 64, 32}, this);
-    pauseButton = Button("暂停计时", {112, 240, 64, 32}, this);
+    converterButton = MakeButton(Ansi("时间换算器"), {0, 240, 48, 32}, this);
+    startButton = MakeButton(Ansi("开始计时"), {48, 240, 64, 32}, this);
+    pauseButton = MakeButton(Ansi("暂停计时"), {112, 240, 64, 32}, this);
 
     optionGroup = new QButtonGroup(this);
     optionGroup->setExclusive(true);
@@ -96,13 +63,13 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
         options[i] = option;
     }
 
-    commandLogCaption = Caption("命令日志：", {624, 8, 64, 24}, this);
+    commandLogCaption = MakeLabel(Ansi("命令日志："), {624, 8, 64, 24}, this, {.transparent = false});
     commandLog = new CommandLogView(this);
     commandLog->setGeometry(464, 40, 368, 224);
     commandLog->setAccessibleName(AnsiToQString(Ansi("命令日志")));
 
-    clockTimer = Timer(this);
-    countdownTimer = Timer(this);
+    clockTimer = MakeSecondTimer(this);
+    countdownTimer = MakeSecondTimer(this);
 
     connect(clockTimer, &QTimer::timeout, this, &DeveloperTimerWindow::ClockTick);
     // Queued: the end box runs a nested event loop inside the tick handler, and a timer never fires again

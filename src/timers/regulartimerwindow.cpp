@@ -1,5 +1,6 @@
 #include "timers/regulartimerwindow.h"
 
+#include "app/controls.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "timers/clocktext.h"
@@ -17,57 +18,19 @@
 
 #include <climits>
 
-namespace {
-
-QLabel *TransparentLabel(const char *text, QRect geometry, QWidget *parent)
-{
-    auto *label = new QLabel(AnsiToQString(Ansi(text)), parent);
-    label->setGeometry(geometry);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setAccessibleName(label->text());
-    return label;
-}
-
-QLineEdit *Field(const char *text, const char *role, QRect geometry, QWidget *parent)
-{
-    auto *field = new QLineEdit(AnsiToQString(Ansi(text)), parent);
-    field->setGeometry(geometry);
-    field->setAccessibleName(AnsiToQString(Ansi(role)));
-    return field;
-}
-
-QPushButton *Button(const char *text, QRect geometry, QWidget *parent)
-{
-    auto *button = new QPushButton(AnsiToQString(Ansi(text)), parent);
-    button->setGeometry(geometry);
-    button->setAccessibleName(button->text());
-    // Enter in a field must not press the first button of the window.
-    button->setAutoDefault(false);
-    return button;
-}
-
-QTimer *WindowTimer(QObject *parent)
-{
-    auto *timer = new QTimer(parent);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(1000);
-    return timer;
-}
-
-} // namespace
-
 RegularTimerWindow::RegularTimerWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("常规计时模式"), 339, 292, parent), state(state)
 {
-    clockCaption = TransparentLabel("当前时间", {32, 16, 56, 32}, this);
-    clockField = Field("正在取系统时间", "当前时间", {96, 16, 176, 32}, this);
+    clockCaption = MakeLabel(Ansi("当前时间"), {32, 16, 56, 32}, this);
+    clockField = MakeField(Ansi("当前时间"), {96, 16, 176, 32}, this);
+    clockField->setText(AnsiToQString(Ansi("正在取系统时间")));
     clockField->setReadOnly(true);
-    converterButton = Button("时间换算器", {280, 16, 48, 32}, this);
-    durationCaption = TransparentLabel("定时时间", {32, 64, 56, 24}, this);
-    durationField = Field("", "定时时间", {96, 64, 176, 32}, this);
-    promptCaption = TransparentLabel("提示语", {32, 112, 56, 32}, this);
-    promptField = Field("", "提示语", {96, 112, 176, 32}, this);
-    progressCaption = TransparentLabel("计时进度", {32, 152, 56, 32}, this);
+    converterButton = MakeButton(Ansi("时间换算器"), {280, 16, 48, 32}, this);
+    durationCaption = MakeLabel(Ansi("定时时间"), {32, 64, 56, 24}, this);
+    durationField = MakeField(Ansi("定时时间"), {96, 64, 176, 32}, this);
+    promptCaption = MakeLabel(Ansi("提示语"), {32, 112, 56, 32}, this);
+    promptField = MakeField(Ansi("提示语"), {96, 112, 176, 32}, this);
+    progressCaption = MakeLabel(Ansi("计时进度"), {32, 152, 56, 32}, this);
     progressBar = new QProgressBar(this);
     progressBar->setGeometry(96, 152, 176, 32);
     progressBar->setRange(0, 100);
@@ -77,13 +40,13 @@ RegularTimerWindow::RegularTimerWindow(WindowServices &services, ProgramState &s
     musicCheck = new QCheckBox(AnsiToQString(Ansi("播放音乐（目录下的music.mp3）")), this);
     musicCheck->setGeometry(64, 192, 200, 24);
     musicCheck->setAccessibleName(musicCheck->text());
-    startButton = Button("开始计时", {32, 224, 80, 32}, this);
-    pauseButton = Button("暂停计时", {120, 224, 80, 32}, this);
-    stopMusicButton = Button("暂停音乐", {208, 224, 80, 32}, this);
+    startButton = MakeButton(Ansi("开始计时"), {32, 224, 80, 32}, this);
+    pauseButton = MakeButton(Ansi("暂停计时"), {120, 224, 80, 32}, this);
+    stopMusicButton = MakeButton(Ansi("暂停音乐"), {208, 224, 80, 32}, this);
     stopMusicButton->setEnabled(false);
 
-    clockTimer = WindowTimer(this);
-    countdownTimer = WindowTimer(this);
+    clockTimer = MakeSecondTimer(this);
+    countdownTimer = MakeSecondTimer(this);
     connect(clockTimer, &QTimer::timeout, this, &RegularTimerWindow::ClockTick);
     // Queued: the end box runs a nested event loop inside the tick handler, and a timer never fires again
     // while its own handler is still running; the countdown must keep ticking while the box is open.

@@ -1,5 +1,6 @@
 #include "timers/timeconverterwindow.h"
 
+#include "app/controls.h"
 #include "app/windowservices.h"
 #include "timers/numberfield.h"
 #include "timers/timeconvert.h"
@@ -10,24 +11,6 @@
 #include <QPushButton>
 
 namespace {
-
-QLabel *Caption(const char *text, QRect geometry, QWidget *parent)
-{
-    auto *label = new QLabel(AnsiToQString(Ansi(text)), parent);
-    label->setGeometry(geometry);
-    label->setAccessibleName(label->text());
-    return label;
-}
-
-QPushButton *Button(const char *text, QRect geometry, QWidget *parent)
-{
-    auto *button = new QPushButton(AnsiToQString(Ansi(text)), parent);
-    button->setGeometry(geometry);
-    button->setAccessibleName(button->text());
-    // Enter in a field must not press a button, as in any other window of the program.
-    button->setAutoDefault(false);
-    return button;
-}
 
 QComboBox *UnitList(int selected, const char *role, QRect geometry, QWidget *parent)
 {
@@ -41,14 +24,6 @@ QComboBox *UnitList(int selected, const char *role, QRect geometry, QWidget *par
     return list;
 }
 
-NumberField *Field(const char *role, QRect geometry, QWidget *parent)
-{
-    auto *field = new NumberField(parent);
-    field->setGeometry(geometry);
-    field->setAccessibleName(AnsiToQString(Ansi(role)));
-    return field;
-}
-
 } // namespace
 
 TimeConverterWindow::TimeConverterWindow(WindowServices &services, QWidget *parent)
@@ -57,18 +32,18 @@ TimeConverterWindow::TimeConverterWindow(WindowServices &services, QWidget *pare
     group = new QGroupBox(this);
     group->setGeometry(8, 8, 256, 100);
     group->setAccessibleName(AnsiToQString(Ansi("时间换算")));
-    amountCaption = Caption("时间:", {8, 16, 32, 20}, group);
-    amountField = Field("时间", {48, 16, 104, 20}, group);
+    amountCaption = MakeLabel(Ansi("时间:"), {8, 16, 32, 20}, group, {.transparent = false});
+    amountField = MakeField<NumberField>(Ansi("时间"), {48, 16, 104, 20}, group);
     sourceUnit = UnitList(UnitDays, "原单位", {154, 16, 40, 20}, group);
-    pasteButton = Button("粘贴", {200, 16, 48, 20}, group);
-    formulaCaption = Caption("计算:", {8, 40, 32, 20}, group);
+    pasteButton = MakeButton(Ansi("粘贴"), {200, 16, 48, 20}, group);
+    formulaCaption = MakeLabel(Ansi("计算:"), {8, 40, 32, 20}, group, {.transparent = false});
     formulaLabel = new QLabel(group);
     formulaLabel->setGeometry(48, 40, 200, 20);
     formulaLabel->setAccessibleName(AnsiToQString(Ansi("计算")));
-    resultCaption = Caption("结果:", {8, 64, 32, 20}, group);
-    resultField = Field("结果", {48, 64, 104, 20}, group);
+    resultCaption = MakeLabel(Ansi("结果:"), {8, 64, 32, 20}, group, {.transparent = false});
+    resultField = MakeField<NumberField>(Ansi("结果"), {48, 64, 104, 20}, group);
     targetUnit = UnitList(UnitMinutes, "目标单位", {154, 64, 40, 20}, group);
-    copyButton = Button("复制", {200, 64, 48, 20}, group);
+    copyButton = MakeButton(Ansi("复制"), {200, 64, 48, 20}, group);
 
     connect(amountField, &QLineEdit::textChanged, this, &TimeConverterWindow::Recompute);
     connect(sourceUnit, &QComboBox::currentIndexChanged, this, &TimeConverterWindow::Recompute);

@@ -1,5 +1,6 @@
 #include "verify/verificationwindow.h"
 
+#include "app/controls.h"
 #include "app/windowservices.h"
 #include "verify/codecanvas.h"
 #include "verify/drawnewcode.h"
@@ -22,19 +23,9 @@ VerificationWindow::VerificationWindow(WindowServices &services, Text &verificat
     };
     codeCanvas->onLeftReleased = [this] { DrawNewCode(*codeCanvas, this->verificationCode); };
 
-    promptLabel = new QLabel(AnsiToQString(Ansi("请输入验证码：")), this);
-    promptLabel->setGeometry(96, 56, 96, 24);
-    promptLabel->setAttribute(Qt::WA_TranslucentBackground);
-    promptLabel->setAccessibleName(promptLabel->text());
-
-    codeEntry = new QLineEdit(this);
-    codeEntry->setGeometry(48, 80, 176, 32);
-    codeEntry->setAccessibleName(promptLabel->text());
-
-    checkButton = new QPushButton(AnsiToQString(Ansi("验证")), this);
-    checkButton->setGeometry(98, 120, 85, 32);
-    checkButton->setAutoDefault(false);
-    checkButton->setAccessibleName(checkButton->text());
+    promptLabel = MakeLabel(Ansi("请输入验证码："), {96, 56, 96, 24}, this);
+    codeEntry = MakeField(Ansi("请输入验证码："), {48, 80, 176, 32}, this);
+    checkButton = MakeButton(Ansi("验证"), {98, 120, 85, 32}, this);
     connect(checkButton, &QPushButton::clicked, this, &VerificationWindow::CheckClicked);
 }
 
