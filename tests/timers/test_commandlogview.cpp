@@ -1,5 +1,10 @@
 #include "timers/commandlogview.h"
 
+#include "support/scriptedwindowservices.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -88,6 +93,146 @@ private slots:
         view->Append("tail\n");
         QTRY_COMPARE(bar->value(), bar->maximum());
         QVERIFY(!view->grab().isNull());
+    }
+
+    void mouseSelectsText()
+    {
+        // "alpha beta\n计时器\r\nend": bytes 0-9, line end 10, 计 11, 时 13, 器 15, line end 17-18, "end" 19.
+        const Text log = "alpha beta\n" + Ansi("计时器") + "\r\nend";
+        view->Append(log);
+        QWidget *viewport = view->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, view->PointOfPosition(6));
+        QTest::mouseMove(viewport, view->PointOfPosition(13));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, view->PointOfPosition(13));
+        QCOMPARE(view->SelectedText(), "beta\n" + Ansi("计"));
+
+        // Shift+click moves the far end and keeps the anchor, backwards too.
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, view->PointOfPosition(21));
+        QCOMPARE(view->SelectedText(), "beta\n" + Ansi("计时器") + "\r\nen");
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, view->PointOfPosition(2));
+        QCOMPARE(view->SelectedText(), Text("pha "));
+
+        // Past the end of a row: up to its line end; below the last row: the end of the log.
+        const QPoint afterAlpha = view->PointOfPosition(10) + QPoint(60, 0);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, view->PointOfPosition(7));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, afterAlpha);
+        QCOMPARE(view->SelectedText(), Text("eta"));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, QPoint(afterAlpha.x(), viewport->height() - 2));
+        QCOMPARE(view->SelectedText(), "eta\n" + Ansi("计时器") + "\r\nend");
+
+        // A plain click selects nothing; a double-click selects a word.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, view->PointOfPosition(3));
+        QVERIFY(!view->HasSelection());
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, view->PointOfPosition(8));
+        QCOMPARE(view->SelectedText(), Text("beta"));
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, view->PointOfPosition(13));
+        QCOMPARE(view->SelectedText(), Ansi("计时器"));
+
+        // The selection is painted on the highlight colour.
+        view->Select(0, 5);
+        const QImage image = viewport->grab().toImage();
+        const QPoint inside = (view->PointOfPosition(1) + view->PointOfPosition(3)) / 2;
+        const int rowTop = inside.y() - (view->PointOfPosition(11).y() - inside.y()) / 2 + 1;
+        QCOMPARE(image.pixelColor(inside.x(), rowTop), view->palette().color(QPalette::Highlight));
+        QVERIFY(image.pixelColor(view->PointOfPosition(8).x(), rowTop) != view->palette().color(QPalette::Highlight));
+    }
+
+    // Wherever the mouse or a caller points inside a two-byte character, the boundary is before or after it.
+    void boundariesNeverSplitCharacters_data()
+    {
+        QTest::addColumn<int>("quarter"); // quarters of a column from the character's left edge
+        QTest::addColumn<qsizetype>("expected");
+        QTest::newRow("left quarter") << 1 << qsizetype(1);
+        QTest::newRow("left half") << 3 << qsizetype(1);
+        QTest::newRow("right half") << 5 << qsizetype(3);
+        QTest::newRow("right quarter") << 7 << qsizetype(3);
+    }
+    void boundariesNeverSplitCharacters()
+    {
+        QFETCH(int, quarter);
+        QFETCH(qsizetype, expected);
+        // "a已b": 已 is bytes 1-2 and columns 1-2.
+        view->Append("a" + Ansi("已") + "b");
+        const QPoint left = view->PointOfPosition(1);
+        const int columnWidth = view->PointOfPosition(3).x() - left.x();
+        QCOMPARE(columnWidth % 2, 0);
+        const QPoint point = left + QPoint(columnWidth / 2 * quarter / 4, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->PointOfPosition(0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+        QCOMPARE(view->SelectionEnd(), expected);
+        // The trail byte is never a boundary, from either side.
+        view->Select(2, 4);
+        QCOMPARE(view->SelectedText(), Ansi("已") + "b");
+        view->Select(4, 2);
+        QCOMPARE(view->SelectionStart(), qsizetype(1));
+    }
+
+    void keysAndMenuSelectAllAndCopy()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        const Text log = "dir\r\n" + Ansi("文件") + "\nok";
+        view->Append(log);
+        view->setFocus();
+        // Nothing selected: copying leaves the clipboard alone.
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view->SelectedText(), log);
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("dir\r\n文件\nok"));
+
+        // Through the window's services once it has them.
+        ScriptedWindowServices services;
+        view->SetWindowServices(&services);
+        view->Select(5, 9);
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(services.calls, QStringList{QStringLiteral("clipboard-put")});
+        QCOMPARE(services.clipboard, Ansi("文件"));
+
+        // The context menu: "复制" only with a selection, "全选" with any text.
+        view->Select(0, 0);
+        std::unique_ptr<QMenu> menu = view->CreateContextMenu();
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions[0]->text(), QString::fromUtf8("复制"));
+        QCOMPARE(actions[1]->text(), QString::fromUtf8("全选"));
+        QVERIFY(!actions[0]->isEnabled());
+        QVERIFY(actions[1]->isEnabled());
+        actions[1]->trigger();
+        QCOMPARE(view->SelectedText(), log);
+        menu = view->CreateContextMenu();
+        QVERIFY(menu->actions()[0]->isEnabled());
+        menu->actions()[0]->trigger();
+        QCOMPARE(services.clipboard, log);
+        view->Clear();
+        QVERIFY(!view->CreateContextMenu()->actions()[1]->isEnabled());
+    }
+
+    void selectionSurvivesAppendsAndLayout()
+    {
+        view->Append("first line\n" + Ansi("第二行") + "\n");
+        view->Select(6, 15);
+        const Text selected = "line\n" + Ansi("第二");
+        QCOMPARE(view->SelectedText(), selected);
+        for (int i = 0; i < 500; ++i)
+            view->Append(QByteArray::number(i) + '\n');
+        QScrollBar *bar = view->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 400);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(view->SelectedText(), selected);
+        // Six columns: "first line" now wraps inside the selection.
+        const int columnWidth = view->PointOfPosition(1).x() - view->PointOfPosition(0).x();
+        view->resize(view->width() - (view->Columns() - 6) * columnWidth, 224);
+        QTRY_COMPARE(view->Columns(), 6);
+        QCOMPARE(view->RowText(1), Text("line"));
+        QCOMPARE(view->SelectedText(), selected);
+        view->setFocus();
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromUtf8("line\n第二"));
+        view->Clear();
+        QVERIFY(!view->HasSelection());
+        view->Append("x");
+        QVERIFY(!view->HasSelection());
     }
 
 private:
