@@ -65,6 +65,7 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
 
     commandLogCaption = MakeLabel(Ansi("命令日志："), {624, 8, 64, 24}, this, {.transparent = false});
     commandLog = new CommandLogView(this);
+    commandLog->SetWindowServices(&services);
     commandLog->setGeometry(464, 40, 368, 224);
     commandLog->setAccessibleName(AnsiToQString(Ansi("命令日志")));
 
