@@ -76,6 +76,8 @@ const char *const BoundsScript = R"js(
         var text = String(replacement), each = text.length * (text.indexOf('$') < 0 ? 1 : length + 1);
         return length + (length + 1) * each > maxChars;
     }
+    // Array.from builds its result in one built-in call that the watchdog cannot stop part-way.
+    bound(Array, 'from', function (s, a) { return a[0] != null && count(Object(a[0]).length) > maxElements; });
     bound(String.prototype, 'repeat', function (s, a) { return size(s) * count(a[0]) > maxChars; });
     bound(String.prototype, 'padStart', function (s, a) { return count(a[0]) > maxChars; });
     bound(String.prototype, 'padEnd', function (s, a) { return count(a[0]) > maxChars; });

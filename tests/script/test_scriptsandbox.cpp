@@ -123,6 +123,10 @@ private Q_SLOTS:
         QCOMPARE(engine.EvalText(u"[3, 1, 2].sort().concat([0].fill(9)).map(String).join('')"_qs), u"1239"_qs);
         QCOMPARE(engine.EvalText(u"'a-b'.split('-').join('+') + 'x1'.replace(/\\d/g, '$&$&') + 'x'.match(/x/)[0]"_qs),
                  u"a+bx11x"_qs);
+        QCOMPARE(engine.EvalText(u"Array.from('ab').concat(Array.from({length: 2}, function (x, i) { return i; }))"
+                                 ".join('')"_qs),
+                 u"ab01"_qs);
+        QCOMPARE(engine.EvalText(u"Array.from(new Set([7])).join('')"_qs), u"7"_qs);
         QCOMPARE(engine.EvalNumber(u"new Float64Array([1, 2]).length + new ArrayBuffer(8).byteLength"_qs), 10.0);
         QVERIFY(engine.EvalTruth(u"new Uint8Array(4) instanceof Uint8Array"_qs));
         QVERIFY(!engine.RunCode(u"new new Uint8Array(1).constructor(1 << 30)"_qs));
