@@ -1,11 +1,15 @@
 #include "timers/commandlogview.h"
 
 #include "app/windowservices.h"
+#include "net/text.h"
+#include "platform/shell.h"
+#include "timers/commandlogaccessible.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -13,37 +17,58 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr int margin = 4;
-
-int ColumnsOf(char byte) { return byte == '\r' ? 0 : IsLeadByte(byte) ? 2 : 1; }
-int BytesOf(char byte) { return IsLeadByte(byte) ? 2 : 1; }
+constexpr int tabColumns = 8;
 
 // Kinds of character a double-click word is made of: runs of one kind form a word.
-int WordKind(char byte)
+int WordKind(const char *bytes, int length)
 {
-    const auto value = static_cast<unsigned char>(byte);
-    if (IsLeadByte(byte))
+    const auto value = static_cast<unsigned char>(bytes[0]);
+    if (length > 1 || value >= 0x80)
         return 2;
-    if (std::isalnum(value) || byte == '_')
+    if (std::isalnum(value) || value == '_')
         return 1;
     if (value <= ' ')
         return 0;
     return 3 + value; // each punctuation mark stands alone
 }
 
+bool IsPrintableAscii(char byte)
+{
+    return byte >= 0x20 && byte < 0x7F;
+}
+
+void InstallAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
+            if (className == QLatin1String("CommandLogView") && object && object->isWidgetType())
+                return new CommandLogAccessible(static_cast<CommandLogView *>(object));
+            return nullptr;
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 } // namespace
 
 CommandLogView::CommandLogView(QWidget *parent) : QAbstractScrollArea(parent)
 {
-    // A font whose two-byte characters are exactly two columns wide keeps the rows' arithmetic true.
-    QFont font(QStringLiteral("WenQuanYi Micro Hei Mono"));
+    InstallAccessibleFactory();
+    // The log's own fixed-width face, whose wide characters are exactly two columns; the layout measures
+    // every character anyway, so a fallback face lays out just as exactly.
+    QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
+    // Runs of ASCII are drawn at once; without kerning they take exactly the sum of their advances.
+    font.setKerning(false);
     setFont(font);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,13 +78,19 @@ CommandLogView::CommandLogView(QWidget *parent) : QAbstractScrollArea(parent)
     LayOutAll();
 }
 
-void CommandLogView::Append(const Text &text)
+QString CommandLogView::toPlainText() const
+{
+    return PlatformConsoleText(contents);
+}
+
+void CommandLogView::Append(const QByteArray &text)
 {
     if (text.isEmpty())
         return;
-    const qsizetype from = contents.size();
     contents += text;
-    LayOut(from);
+    LayOutFromLastRow();
+    if (contents.size() > capacity)
+        DropOldest();
     // Moving the scroll bar costs more than the append itself; one move serves a whole burst of appends,
     // and it happens before anything is painted.
     if (scrollPending)
@@ -83,56 +114,177 @@ void CommandLogView::ScrollToEnd()
 
 void CommandLogView::Clear()
 {
-    contents.clear();
-    rowStarts.assign(1, 0);
-    lastRowColumns = 0;
+    // Memory a flood took goes back too.
+    contents = QByteArray();
+    blockStarts.assign(1, 0);
+    blockStarts.shrink_to_fit();
+    skew = 0;
+    rowCount = 1;
+    lastRowStart = 0;
     anchor = cursor = 0;
     dragging = false;
     ScrollToEnd();
 }
 
-Text CommandLogView::RowText(int row) const
+QByteArray CommandLogView::RowText(int row) const
 {
-    if (row < 0 || row >= RowCount())
+    if (row < 0 || row >= rowCount)
         return {};
-    const qsizetype start = rowStarts[row];
-    qsizetype end = row + 1 < RowCount() ? rowStarts[row + 1] : contents.size();
-    while (end > start && (contents.at(end - 1) == '\n' || contents.at(end - 1) == '\r'))
-        --end;
-    return contents.mid(start, end - start);
+    const RowSpan span = ScanRow(RowStart(row));
+    return contents.mid(span.start, span.end - span.start);
 }
 
-void CommandLogView::LayOut(qsizetype from)
+int CommandLogView::CharacterLength(qsizetype position) const
+{
+    return PlatformConsoleCharacterLength(contents.constData() + position, contents.size() - position);
+}
+
+qreal CommandLogView::Advance(qsizetype position, int length, qreal x) const
+{
+    const char byte = contents.at(position);
+    if (length == 1 && static_cast<unsigned char>(byte) < 0x80) {
+        if (byte == '\t') {
+            const qreal stop = tabColumns * asciiAdvances[' '];
+            return (std::floor(x / stop) + 1) * stop - x;
+        }
+        return asciiAdvances[static_cast<unsigned char>(byte)];
+    }
+    quint64 key = quint64(length) << 32;
+    for (int i = 0; i < length; ++i)
+        key |= quint64(static_cast<unsigned char>(contents.at(position + i))) << (8 * i);
+    auto found = advances.constFind(key);
+    if (found == advances.constEnd())
+        found = advances.insert(key, QFontMetricsF(font()).horizontalAdvance(
+                                         PlatformConsoleText(contents.mid(position, length))));
+    return found.value();
+}
+
+CommandLogView::RowSpan CommandLogView::ScanRow(qsizetype start) const
 {
     const char *bytes = contents.constData();
     const qsizetype size = contents.size();
-    for (qsizetype i = from; i < size;) {
-        const char byte = bytes[i];
-        if (byte == '\n') {
-            rowStarts.push_back(++i);
-            lastRowColumns = 0;
-            continue;
-        }
-        const int width = byte == '\r' ? 0 : IsLeadByte(byte) ? 2 : 1;
-        if (lastRowColumns + width > columns && lastRowColumns > 0) {
-            rowStarts.push_back(i);
-            lastRowColumns = 0;
-        }
-        lastRowColumns += width;
-        i += IsLeadByte(byte) ? 2 : 1;
+    const auto endBeforeLineEnd = [&](qsizetype end) {
+        while (end > start && bytes[end - 1] == '\r')
+            --end;
+        return end;
+    };
+    qreal x = 0;
+    qsizetype i = start;
+    while (i < size) {
+        if (bytes[i] == '\n')
+            return {start, endBeforeLineEnd(i), i + 1};
+        const int length = CharacterLength(i);
+        const qreal advance = Advance(i, length, x);
+        // A character that would be cut at the right edge begins the next row; one wider than a whole
+        // row still has a row of its own.
+        if (x > 0 && x + advance > rowWidth)
+            return {start, i, i};
+        x += advance;
+        i += length;
+    }
+    return {start, endBeforeLineEnd(size), -1};
+}
+
+void CommandLogView::LayOutFromLastRow()
+{
+    // The last row is read again from its start: it is at most one row of the view.
+    RowSpan span = ScanRow(lastRowStart);
+    while (span.next >= 0) {
+        lastRowStart = span.next;
+        if ((rowCount + skew) % blockRows == 0)
+            blockStarts.push_back(lastRowStart);
+        ++rowCount;
+        span = ScanRow(lastRowStart);
     }
 }
 
 void CommandLogView::LayOutAll()
 {
-    const QFontMetrics metrics(font());
-    columnWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
-    rowHeight = std::max(1, metrics.lineSpacing());
-    columns = std::max(1, (viewport()->width() - 2 * margin) / columnWidth);
-    rowStarts.assign(1, 0);
-    lastRowColumns = 0;
-    LayOut(0);
+    const QFontMetricsF metrics(font());
+    for (int byte = 0; byte < 128; ++byte)
+        asciiAdvances[byte] = IsPrintableAscii(static_cast<char>(byte)) ? metrics.horizontalAdvance(QChar(byte)) : 0;
+    advances.clear();
+    rowHeight = std::max(1, static_cast<int>(std::ceil(metrics.lineSpacing())));
+    ascent = static_cast<int>(std::ceil(metrics.ascent()));
+    rowWidth = std::max<qreal>(1, viewport()->width() - 2 * margin);
+    blockStarts.assign(1, 0);
+    skew = 0;
+    rowCount = 1;
+    lastRowStart = 0;
+    LayOutFromLastRow();
     UpdateScrollBar();
+}
+
+void CommandLogView::DropOldest()
+{
+    // Drop to seven eighths of the capacity at once, so that a flood pays for dropping rarely; the cut
+    // follows a line end when one lies near, otherwise it falls at a row start.
+    const qsizetype wanted = contents.size() - capacity + capacity / 8;
+    const qsizetype lineEnd = contents.indexOf('\n', wanted);
+    qsizetype cut;
+    if (lineEnd >= 0 && lineEnd - wanted <= capacity / 8) {
+        cut = lineEnd + 1;
+    } else {
+        const RowSpan span = ScanRow(RowStart(RowOf(wanted)));
+        cut = span.next >= 0 ? span.next : span.start;
+    }
+    const int dropped = RowOf(cut);
+    if (dropped <= 0)
+        return;
+    // The block holding the new first row becomes the first block, beginning at that row.
+    const int firstBlock = (dropped + skew) / blockRows;
+    skew = (dropped + skew) % blockRows;
+    blockStarts.erase(blockStarts.begin(), blockStarts.begin() + firstBlock);
+    blockStarts.front() = cut;
+    for (qsizetype &start : blockStarts)
+        start -= cut;
+    rowCount -= dropped;
+    lastRowStart -= cut;
+    contents.remove(0, cut);
+    anchor = std::max<qsizetype>(0, anchor - cut);
+    cursor = std::max<qsizetype>(0, cursor - cut);
+    // What the reader looks at stays in place unless it went.
+    QScrollBar *bar = verticalScrollBar();
+    const int value = bar->value();
+    UpdateScrollBar();
+    bar->setValue(std::max(0, value - dropped));
+    viewport()->update();
+}
+
+qsizetype CommandLogView::RowStart(int row) const
+{
+    const int block = (row + skew) / blockRows;
+    qsizetype start = blockStarts[block];
+    for (int r = std::max(0, block * blockRows - skew); r < row; ++r)
+        start = ScanRow(start).next;
+    return start;
+}
+
+int CommandLogView::RowOf(qsizetype position) const
+{
+    const int block =
+        static_cast<int>(std::upper_bound(blockStarts.begin(), blockStarts.end(), position) - blockStarts.begin()) - 1;
+    int row = std::max(0, block * blockRows - skew);
+    qsizetype start = blockStarts[block];
+    while (row + 1 < rowCount) {
+        const qsizetype next = ScanRow(start).next;
+        if (next < 0 || next > position)
+            break;
+        start = next;
+        ++row;
+    }
+    return row;
+}
+
+qreal CommandLogView::XInRow(qsizetype rowStart, qsizetype position) const
+{
+    qreal x = 0;
+    for (qsizetype i = rowStart; i < position;) {
+        const int length = CharacterLength(i);
+        x += Advance(i, length, x);
+        i += length;
+    }
+    return x;
 }
 
 int CommandLogView::VisibleRows() const
@@ -146,45 +298,73 @@ void CommandLogView::UpdateScrollBar()
     QScrollBar *bar = verticalScrollBar();
     bar->setPageStep(visible);
     bar->setSingleStep(1);
-    bar->setRange(0, std::max(0, RowCount() - visible));
+    bar->setRange(0, std::max(0, rowCount - visible));
+}
+
+void CommandLogView::PaintRow(QPainter &painter, const RowSpan &row, qreal top, qreal baseline) const
+{
+    const QColor text = palette().color(QPalette::Text);
+    const QColor highlightedText = palette().color(QPalette::HighlightedText);
+    const qsizetype selectionStart = SelectionStart();
+    const qsizetype selectionEnd = SelectionEnd();
+    // A selected line end shows as a highlighted space after the row's text.
+    const bool lineEndSelected = selectionStart <= row.end && selectionEnd > row.end && row.next > row.end;
+    const auto selected = [&](qsizetype i) { return i >= selectionStart && i < selectionEnd; };
+    // Printable ASCII is drawn in runs, everything else a character at a time at its own place, so every
+    // character stands exactly where the layout measured it.
+    QByteArray run;
+    qreal runX = 0;
+    bool runSelected = false;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        painter.setPen(runSelected ? highlightedText : text);
+        painter.drawText(QPointF(margin + runX, baseline), QString::fromLatin1(run));
+        run.clear();
+    };
+    qreal x = 0;
+    for (qsizetype i = row.start; i < row.end;) {
+        const int length = CharacterLength(i);
+        const qreal advance = Advance(i, length, x);
+        const bool isSelected = selected(i);
+        if (isSelected)
+            painter.fillRect(QRectF(margin + x, top, advance, rowHeight), palette().color(QPalette::Highlight));
+        const char byte = contents.at(i);
+        if (length == 1 && IsPrintableAscii(byte)) {
+            if (run.isEmpty() || runSelected != isSelected) {
+                flush();
+                runX = x;
+                runSelected = isSelected;
+            }
+            run += byte;
+        } else {
+            flush();
+            if (length > 1 || static_cast<unsigned char>(byte) >= 0x80) {
+                painter.setPen(isSelected ? highlightedText : text);
+                painter.drawText(QPointF(margin + x, baseline), PlatformConsoleText(contents.mid(i, length)));
+            }
+        }
+        x += advance;
+        i += length;
+    }
+    flush();
+    if (lineEndSelected)
+        painter.fillRect(QRectF(margin + x, top, asciiAdvances[' '], rowHeight), palette().color(QPalette::Highlight));
 }
 
 void CommandLogView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    const QColor text = palette().color(QPalette::Text);
-    const QColor highlight = palette().color(QPalette::Highlight);
-    const QColor highlightedText = palette().color(QPalette::HighlightedText);
-    painter.setPen(text);
-    const QFontMetrics metrics(font());
     const int first = verticalScrollBar()->value();
-    const int last = std::min(RowCount(), first + VisibleRows() + 1);
-    const qsizetype selectionStart = SelectionStart();
-    const qsizetype selectionEnd = SelectionEnd();
+    const int last = std::min(rowCount, first + VisibleRows() + 1);
+    if (first >= last)
+        return;
+    qsizetype start = RowStart(first);
     int top = margin;
-    for (int row = first; row < last; ++row, top += rowHeight) {
-        const int baseline = top + metrics.ascent();
-        const qsizetype start = rowStarts[row];
-        const qsizetype next = row + 1 < RowCount() ? rowStarts[row + 1] : contents.size();
-        if (selectionStart >= selectionEnd || selectionEnd <= start || selectionStart >= next) {
-            painter.drawText(margin, baseline, AnsiToQString(RowText(row)));
-            continue;
-        }
-        // A selected row is drawn in three pieces, the middle one on the highlight, each at its own columns.
-        const qsizetype end = RowEnd(row);
-        const qsizetype from = std::clamp(selectionStart, start, end);
-        const qsizetype to = std::clamp(selectionEnd, start, end);
-        const int fromColumn = ColumnsBetween(start, from);
-        const int toColumn = fromColumn + ColumnsBetween(from, to);
-        // A selected line end shows as one more highlighted column.
-        const int markColumns = selectionEnd > end && end < next ? 1 : 0;
-        painter.fillRect(margin + fromColumn * columnWidth, top, (toColumn - fromColumn + markColumns) * columnWidth,
-                         rowHeight, highlight);
-        painter.drawText(margin, baseline, AnsiToQString(contents.mid(start, from - start)));
-        painter.setPen(highlightedText);
-        painter.drawText(margin + fromColumn * columnWidth, baseline, AnsiToQString(contents.mid(from, to - from)));
-        painter.setPen(text);
-        painter.drawText(margin + toColumn * columnWidth, baseline, AnsiToQString(contents.mid(to, end - to)));
+    for (int row = first; row < last && start >= 0; ++row, top += rowHeight) {
+        const RowSpan span = ScanRow(start);
+        PaintRow(painter, span, top, top + ascent);
+        start = span.next;
     }
 }
 
@@ -209,35 +389,13 @@ void CommandLogView::changeEvent(QEvent *event)
         LayOutAll();
 }
 
-int CommandLogView::RowOf(qsizetype position) const
-{
-    return static_cast<int>(std::upper_bound(rowStarts.begin(), rowStarts.end(), position) - rowStarts.begin()) - 1;
-}
-
-qsizetype CommandLogView::RowEnd(int row) const
-{
-    const qsizetype start = rowStarts[row];
-    qsizetype end = row + 1 < RowCount() ? rowStarts[row + 1] : contents.size();
-    while (end > start && (contents.at(end - 1) == '\n' || contents.at(end - 1) == '\r'))
-        --end;
-    return end;
-}
-
-int CommandLogView::ColumnsBetween(qsizetype from, qsizetype to) const
-{
-    int count = 0;
-    for (qsizetype i = from; i < to; i += BytesOf(contents.at(i)))
-        count += ColumnsOf(contents.at(i));
-    return count;
-}
-
 qsizetype CommandLogView::CharacterStart(qsizetype position) const
 {
     position = std::clamp<qsizetype>(position, 0, contents.size());
     // Rows begin between characters, so a walk from the row's start finds the boundaries.
-    qsizetype i = rowStarts[RowOf(position)];
+    qsizetype i = RowStart(RowOf(position));
     while (i < contents.size()) {
-        const qsizetype next = i + BytesOf(contents.at(i));
+        const qsizetype next = i + CharacterLength(i);
         if (next > position)
             break;
         i = next;
@@ -252,6 +410,11 @@ void CommandLogView::SetSelection(qsizetype newAnchor, qsizetype newCursor)
     anchor = newAnchor;
     cursor = newCursor;
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent changed(this, CommandLogAccessible::TextOffset(contents, SelectionStart()),
+                                              CommandLogAccessible::TextOffset(contents, SelectionEnd()));
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void CommandLogView::Select(qsizetype from, qsizetype to)
@@ -268,11 +431,11 @@ void CommandLogView::Copy()
 {
     if (!HasSelection())
         return;
-    const Text text = SelectedText();
+    const QString text = PlatformConsoleText(SelectedText());
     if (services)
-        services->PutClipboardText(text);
+        services->PutClipboardText(QStringToAnsi(text));
     else
-        QGuiApplication::clipboard()->setText(AnsiToQString(text));
+        QGuiApplication::clipboard()->setText(text);
 }
 
 std::unique_ptr<QMenu> CommandLogView::CreateContextMenu()
@@ -285,12 +448,24 @@ std::unique_ptr<QMenu> CommandLogView::CreateContextMenu()
     return menu;
 }
 
+QRect CommandLogView::CharacterRect(qsizetype position) const
+{
+    position = CharacterStart(position);
+    const int row = RowOf(position);
+    const qsizetype start = RowStart(row);
+    const qreal x = XInRow(start, position);
+    const qreal width =
+        position < contents.size() && contents.at(position) != '\n' ? Advance(position, CharacterLength(position), x) : 0;
+    const int top = margin + (row - verticalScrollBar()->value()) * rowHeight;
+    return QRectF(margin + x, top, width, rowHeight).toAlignedRect();
+}
+
 QPoint CommandLogView::PointOfPosition(qsizetype position) const
 {
     position = CharacterStart(position);
     const int row = RowOf(position);
-    const int x = margin + ColumnsBetween(rowStarts[row], position) * columnWidth;
-    return {x, margin + (row - verticalScrollBar()->value()) * rowHeight + rowHeight / 2};
+    const qreal x = margin + XInRow(RowStart(row), position);
+    return {static_cast<int>(std::lround(x)), margin + (row - verticalScrollBar()->value()) * rowHeight + rowHeight / 2};
 }
 
 qsizetype CommandLogView::PositionAt(const QPoint &point) const
@@ -299,21 +474,22 @@ qsizetype CommandLogView::PositionAt(const QPoint &point) const
     const int row = verticalScrollBar()->value() + (offset < 0 ? -1 : offset / rowHeight);
     if (row < 0)
         return 0;
-    if (row >= RowCount())
+    if (row >= rowCount)
         return contents.size();
     // The boundary nearest the point: past a character's middle means after it.
-    const qsizetype end = RowEnd(row);
-    const int x = point.x() - margin;
-    int column = 0;
-    qsizetype i = rowStarts[row];
-    while (i < end) {
-        const int width = ColumnsOf(contents.at(i));
-        if (2 * x < (2 * column + width) * columnWidth)
+    const RowSpan span = ScanRow(RowStart(row));
+    const qreal target = point.x() - margin;
+    qreal x = 0;
+    qsizetype i = span.start;
+    while (i < span.end) {
+        const int length = CharacterLength(i);
+        const qreal advance = Advance(i, length, x);
+        if (target < x + advance / 2)
             break;
-        column += width;
-        i += BytesOf(contents.at(i));
+        x += advance;
+        i += length;
     }
-    return std::min(i, end);
+    return std::min(i, span.end);
 }
 
 void CommandLogView::SelectWordAt(qsizetype position)
@@ -321,22 +497,23 @@ void CommandLogView::SelectWordAt(qsizetype position)
     position = CharacterStart(position);
     if (position >= contents.size())
         return;
-    const int row = RowOf(position);
-    const qsizetype end = RowEnd(row);
-    if (position >= end)
+    const RowSpan span = ScanRow(RowStart(RowOf(position)));
+    if (position >= span.end)
         return;
-    const int kind = WordKind(contents.at(position));
+    const char *bytes = contents.constData();
+    const int kind = WordKind(bytes + position, CharacterLength(position));
     // Walk the row once, keeping the start of the run of one kind that holds the position.
-    qsizetype runStart = rowStarts[row];
+    qsizetype runStart = span.start;
     qsizetype i = runStart;
     while (i <= position) {
-        if (WordKind(contents.at(i)) != kind)
-            runStart = i + BytesOf(contents.at(i));
-        i += BytesOf(contents.at(i));
+        const int length = CharacterLength(i);
+        if (WordKind(bytes + i, length) != kind)
+            runStart = i + length;
+        i += length;
     }
-    while (i < end && WordKind(contents.at(i)) == kind)
-        i += BytesOf(contents.at(i));
-    SetSelection(runStart, std::min(i, end));
+    while (i < span.end && WordKind(bytes + i, CharacterLength(i)) == kind)
+        i += CharacterLength(i);
+    SetSelection(runStart, std::min(i, span.end));
 }
 
 bool CommandLogView::event(QEvent *event)

@@ -34,14 +34,19 @@ void CommandShell::StartShell()
     process.start(launch.program, launch.arguments);
 }
 
-void CommandShell::SendCommand(const Text &command)
+void CommandShell::SendCommand(const QString &command)
 {
     if (process.state() == QProcess::NotRunning)
         return;
     // QProcess keeps what the pipe cannot take yet and writes it when the pipe has room, so a full pipe
     // never stalls the window; a dead reader shows up as a write error, never as SIGPIPE.
     process.write(PlatformShellCommandBytes(command));
-    emit CommandSent(command);
+    emit CommandSent(QStringToAnsi(command));
+}
+
+void CommandShell::SendCommand(const Text &command)
+{
+    SendCommand(AnsiToQString(command));
 }
 
 void CommandShell::StopShell()
@@ -78,7 +83,7 @@ void CommandShell::ReadShellOutput()
         const qint64 count = process.read(buffer, chunkBytes);
         if (count <= 0)
             break;
-        Text text = decoder.Decode(QByteArray::fromRawData(buffer, count));
+        QByteArray text = decoder.Decode(QByteArray::fromRawData(buffer, count));
         // A zero byte would cut the log's text short; the bytes after it are still output.
         text.removeIf([](char byte) { return byte == '\0'; });
         if (!text.isEmpty())

@@ -9,7 +9,7 @@
 // The developer timer's hidden command interpreter. It lives as long as its window: started when the window
 // is created, fed one command line whenever a countdown with a command ends, stopped when the window goes.
 // Everything the interpreter prints, standard and error output alike, is handed out on the GUI thread in
-// pieces of at most 260 bytes, in the order it arrived.
+// pieces of at most 260 bytes, in the order it arrived, as the console's bytes (PlatformConsoleText shows them).
 class CommandShell : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +21,9 @@ public:
     // Starts the interpreter; the log is emptied first. A failure to start shows nothing: no output comes.
     void StartShell();
     // Writes the command and a line end into the interpreter's input without ever blocking; dropped when
-    // no interpreter runs.
+    // no interpreter runs. A command typed into a field reaches the interpreter character for character.
+    void SendCommand(const QString &command);
+    // A command in the program's text, such as a preset.
     void SendCommand(const Text &command);
     // Terminates the interpreter and reaps it; nothing is handed out afterwards. Programs it started from
     // the log keep running.
@@ -37,9 +39,9 @@ public:
 signals:
     // The log is to be emptied: a new interpreter starts.
     void LogCleared();
-    // Output to append at the end of the log; never empty, never ends inside a two-byte character.
-    void OutputArrived(const Text &text);
-    // A command line went to the interpreter.
+    // Console output to append at the end of the log; never empty, never ends inside a character.
+    void OutputArrived(const QByteArray &text);
+    // A command line went to the interpreter, as the program's text.
     void CommandSent(const Text &command);
 
 private:

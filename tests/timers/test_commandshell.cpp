@@ -72,12 +72,21 @@ int OpenDescriptorCount()
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()) - 2;
 }
 
-// Starts the real interpreter and waits for its first line, the folder it runs in.
+// The end of the system's interpreter's prompt, and the whole prompt in a folder.
+QByteArray PromptSign()
+{
+    return ::geteuid() == 0 ? "# " : "$ ";
+}
+QByteArray PromptIn(const QString &folder)
+{
+    return folder.toUtf8() + PromptSign();
+}
+
+// Starts the real interpreter and waits for its first prompt, which names the folder it runs in.
 bool StartAndWait(CommandShell &shell, LogRecorder &log)
 {
     shell.StartShell();
-    const Text banner = QDir::homePath().toLocal8Bit() + '\n';
-    return QTest::qWaitFor([&] { return log.Has(banner); }, generousMs);
+    return QTest::qWaitFor([&] { return log.Has(PromptIn(QDir::homePath())); }, generousMs);
 }
 
 } // namespace
@@ -92,8 +101,52 @@ private slots:
         log.text = "left over";
         QVERIFY(StartAndWait(shell, log));
         QCOMPARE(log.clears, 1);
-        QVERIFY(log.text.startsWith(QDir::homePath().toLocal8Bit()));
+        // The prompt is the first thing shown: nothing the shell says about its missing terminal.
+        QCOMPARE(log.text, PromptIn(QDir::homePath()));
         QVERIFY(shell.IsRunning());
+    }
+
+    // Whatever a line does wrong, the interpreter reads the next one, in the folder the last cd left.
+    void survivesWhatEndsAScript_data()
+    {
+        QTest::addColumn<Text>("command");
+        QTest::newRow("syntax error") << Text("echo )");
+        QTest::newRow("unterminated quote") << Text("echo \"open");
+        QTest::newRow("failing command") << Text("false");
+        QTest::newRow("failing exec") << Text("exec /nonexistent/kelvaro");
+        QTest::newRow("redirection of a special built-in") << Text(": > /nonexistent/kelvaro");
+        QTest::newRow("bad option") << Text("set -o kelvaro");
+    }
+    void survivesWhatEndsAScript()
+    {
+        QFETCH(Text, command);
+        CommandShell shell;
+        LogRecorder log(shell);
+        QVERIFY(StartAndWait(shell, log));
+        const QString folder = QDir::tempPath();
+        shell.SendCommand("cd " + folder.toUtf8());
+        shell.SendCommand(command);
+        // An unterminated quote runs on into the next line, as at a terminal; a quote closes it.
+        if (command.count('"') % 2 != 0)
+            shell.SendCommand(Text("\""));
+        shell.SendCommand(Text("echo kelvaro-$((6*7))"));
+        QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\nkelvaro-42\n" + PromptIn(folder)), log.text.constData(), generousMs);
+        QVERIFY(shell.IsRunning());
+    }
+
+    void everyCharacterReachesTheShellAndTheLog()
+    {
+        CommandShell shell;
+        LogRecorder log(shell);
+        QVERIFY(StartAndWait(shell, log));
+        // Outside code page 936 too: a Latin letter, Hangul, an emoji beyond the 16-bit range, Chinese.
+        const QString line = QString::fromUtf8("ñ 한국 😀 汉字");
+        shell.SendCommand(QStringLiteral("printf '%s|' '") + line + QStringLiteral("' | od -An -tx1 | tr -d ' \\n'; echo"));
+        const QByteArray hex = (line.toUtf8() + '|').toHex();
+        QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\n" + hex + "\n"), log.text.constData(), generousMs);
+        shell.SendCommand(QStringLiteral("echo '") + line + u'\'');
+        QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\n" + line.toUtf8() + "\n"), log.text.constData(), generousMs);
+        QVERIFY(!log.Has("?"));
     }
 
     void commandOutputArrivesWithTheEchoedLine_data()
@@ -102,10 +155,14 @@ private slots:
         QTest::addColumn<QList<Text>>("expected");
         QTest::newRow("echo") << Text("echo kelvaro-$((6*7))")
                               << QList<Text>{"echo kelvaro-$((6*7))\n", "\nkelvaro-42\n"};
+        // Each line is echoed after the prompt, as at a console.
+        QTest::newRow("prompt") << Text("cd / && echo kelvaro-done")
+                                << QList<Text>{PromptSign() + "cd / && echo kelvaro-done\n", "\nkelvaro-done\n" + PromptIn("/")};
         // Error output shares the pipe with standard output.
         QTest::newRow("unknown command") << Text("kelvaro-no-such-command")
-                                         << QList<Text>{"kelvaro-no-such-command: not found"};
-        QTest::newRow("two-byte characters") << Ansi("echo 计时已到") << QList<Text>{Ansi("echo 计时已到\n计时已到\n")};
+                                         << QList<Text>{"kelvaro-no-such-command: command not found"};
+        QTest::newRow("two-byte characters") << Ansi("echo 计时已到")
+                                             << QList<Text>{QByteArray("echo 计时已到\n计时已到\n")};
         // A zero byte would end a C string; what follows it is still output.
         QTest::newRow("zero byte") << Text("printf 'a\\0b\\n'") << QList<Text>{"\nab\n"};
     }
@@ -133,7 +190,7 @@ private slots:
         Text expected;
         for (int i = 1; i <= 300; ++i)
             expected += QByteArray::number(i) + '\n';
-        shell.SendCommand("seq 1 300; echo kelvaro-done");
+        shell.SendCommand(QStringLiteral("seq 1 300; echo kelvaro-done"));
         QTRY_VERIFY_WITH_TIMEOUT(log.Has("\nkelvaro-done\n"), generousMs);
         QVERIFY(log.Has("\n" + expected));
         QVERIFY(log.pieceSizes.size() - piecesBefore >= expected.size() / CommandShell::chunkBytes + 1);
@@ -148,29 +205,60 @@ private slots:
         ShellOutputDecoder decoder;
         QCOMPARE(decoder.Decode("ab\xe8"), Text("ab"));
         QCOMPARE(decoder.Decode("\xae"), Text());
-        QCOMPARE(decoder.Decode("\xa1\xe6\x97\xb6"), Ansi("计时"));
+        QCOMPARE(decoder.Decode("\xa1\xe6\x97\xb6"), QByteArray("计时"));
+        // A four-byte character cut after three; a stray continuation byte is passed on, not held.
+        QCOMPARE(decoder.Decode("x\xf0\x9f\x98"), QByteArray("x"));
+        QCOMPARE(decoder.Decode("\x80\x80"), QByteArray("\xf0\x9f\x98\x80\x80"));
 
         // Through the real pipe: a long line of three-byte characters crosses many 260-byte boundaries.
         CommandShell shell;
         LogRecorder log(shell);
         QVERIFY(StartAndWait(shell, log));
         const QString line = QString::fromUtf8("计时已到").repeated(100);
-        shell.SendCommand("echo " + QStringToAnsi(line) + "; echo kelvaro-done");
+        shell.SendCommand("echo " + line + "; echo kelvaro-done");
         QTRY_VERIFY_WITH_TIMEOUT(log.Has("\nkelvaro-done\n"), generousMs);
-        QVERIFY(log.Has(QStringToAnsi(line) + "\n"));
+        QVERIFY(log.Has(line.toUtf8() + "\n"));
         QVERIFY(!log.Has("?"));
     }
 
-    void commandBytesUseTheLocaleAndAPlainLineEnd()
+    void commandBytesUseTheConsoleEncodingAndAPlainLineEnd()
     {
         // A CR would become part of the command's last word.
-        QCOMPARE(PlatformShellCommandBytes(Ansi("echo 关机")), QString::fromUtf8("echo 关机\n").toUtf8());
+        QCOMPARE(PlatformShellCommandBytes(Ansi("echo 关机")), QByteArray("echo 关机\n"));
+        QCOMPARE(PlatformShellCommandBytes(QString::fromUtf8("rm ñ.txt")), QByteArray("rm ñ.txt\n"));
         // The presets must mean the same on this system as their captions; none may be a Windows text.
         const std::array<Text, 4> presets = PlatformPresetCommands();
         QCOMPARE(presets[0], Text("systemctl poweroff"));
-        QCOMPARE(presets[1], Text("loginctl terminate-session \"$XDG_SESSION_ID\""));
+        // Logging off ends the graphical session, also for a program that has no session of its own.
+        QCOMPARE(presets[1], Text("loginctl terminate-session "
+                                  "\"${XDG_SESSION_ID:-$(loginctl show-user \"$(id -u)\" -p Display --value)}\""));
         QCOMPARE(presets[2], Text("systemctl reboot"));
         QCOMPARE(presets[3], Text("systemctl hibernate"));
+    }
+
+    // The log-off preset names the user's own graphical session, whether or not the program has one.
+    void logOffPresetFindsTheGraphicalSession_data()
+    {
+        QTest::addColumn<Text>("session");
+        QTest::addColumn<Text>("expected");
+        QTest::newRow("own session") << Text("export XDG_SESSION_ID=7") << Text("7");
+        QTest::newRow("started by the service manager") << Text("unset XDG_SESSION_ID")
+                                                        << "display-of-" + QByteArray::number(::geteuid());
+    }
+    void logOffPresetFindsTheGraphicalSession()
+    {
+        QFETCH(Text, session);
+        QFETCH(Text, expected);
+        CommandShell shell;
+        LogRecorder log(shell);
+        QVERIFY(StartAndWait(shell, log));
+        // A stand-in for logind that shows what it was asked.
+        shell.SendCommand(Text("loginctl() { if [ \"$1 $3 $4\" = 'show-user -p Display' ]; then echo display-of-$2; "
+                               "else echo \"kelvaro-logind $*\"; fi; }"));
+        shell.SendCommand(session);
+        shell.SendCommand(PlatformPresetCommands()[1]);
+        QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\nkelvaro-logind terminate-session " + expected + "\n"), log.text.constData(),
+                                  generousMs);
     }
 
     void commandsRunFromTheLogKeepTheDefaultPipeSignal()
@@ -186,7 +274,7 @@ private slots:
         const bool started = StartAndWait(shell, log);
         ::sigaction(SIGPIPE, &previous, nullptr);
         QVERIFY(started);
-        shell.SendCommand("yes | head -n 1; echo kelvaro-done");
+        shell.SendCommand(QStringLiteral("yes | head -n 1; echo kelvaro-done"));
         QTRY_VERIFY_WITH_TIMEOUT(log.Has("\nkelvaro-done\n"), generousMs);
         QVERIFY2(!log.Has("Broken pipe"), log.text.constData());
     }
@@ -222,7 +310,7 @@ private slots:
         QVERIFY(pid > 0);
         QVERIFY(!ProcessGone(pid));
         // Output still in flight when the window goes must not reach it.
-        shell.SendCommand("seq 1 100000");
+        shell.SendCommand(QStringLiteral("seq 1 100000"));
         shell.StopShell();
         const Text atStop = log.text;
         QVERIFY(!shell.IsRunning());
@@ -230,7 +318,7 @@ private slots:
         QVERIFY(ProcessGone(pid));
         QTest::qWait(200);
         QCOMPARE(log.text, atStop);
-        shell.SendCommand("echo too-late");
+        shell.SendCommand(QStringLiteral("echo too-late"));
         QCOMPARE(log.text, atStop);
     }
 
@@ -256,7 +344,7 @@ private slots:
         LogRecorder log(shell);
         QVERIFY(StartAndWait(shell, log));
         const qint64 pid = shell.ProcessId();
-        shell.SendCommand("sleep 1000 & echo holder=$!");
+        shell.SendCommand(QStringLiteral("sleep 1000 & echo holder=$!"));
         const QRegularExpression holderPattern(QStringLiteral("holder=(\\d+)\n"));
         QRegularExpressionMatch match;
         QTRY_VERIFY_WITH_TIMEOUT((match = holderPattern.match(QString::fromLatin1(log.text))).hasMatch(), generousMs);
@@ -289,9 +377,9 @@ private slots:
             ::usleep(1000);
         QVERIFY(dead());
         timer.restart();
-        shell.SendCommand("echo after-death");
+        shell.SendCommand(QStringLiteral("echo after-death"));
         QTRY_VERIFY_WITH_TIMEOUT(!shell.IsRunning(), generousMs);
-        shell.SendCommand("echo after-death");
+        shell.SendCommand(QStringLiteral("echo after-death"));
         QVERIFY(timer.elapsed() < generousMs);
         QVERIFY(!log.Has("\nafter-death"));
 
@@ -312,7 +400,7 @@ private slots:
         LogRecorder log(shell);
         shell.StartShell();
         QTRY_VERIFY_WITH_TIMEOUT(!shell.IsRunning(), generousMs);
-        shell.SendCommand("echo nothing");
+        shell.SendCommand(QStringLiteral("echo nothing"));
         QTest::qWait(100);
         QCOMPARE(log.clears, 1);
         QVERIFY(log.text.isEmpty());
