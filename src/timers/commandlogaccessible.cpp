@@ -5,9 +5,7 @@
 
 #include <QScrollBar>
 
-CommandLogAccessible::CommandLogAccessible(CommandLogView *view) : QAccessibleWidget(view, QAccessible::EditableText)
-{
-}
+CommandLogAccessible::CommandLogAccessible(CommandLogView *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 
 CommandLogView *CommandLogAccessible::View() const
 {

@@ -154,8 +154,8 @@ qreal CommandLogView::Advance(qsizetype position, int length, qreal x) const
         key |= quint64(static_cast<unsigned char>(contents.at(position + i))) << (8 * i);
     auto found = advances.constFind(key);
     if (found == advances.constEnd())
-        found = advances.insert(key, QFontMetricsF(font()).horizontalAdvance(
-                                         PlatformConsoleText(contents.mid(position, length))));
+        found = advances.insert(
+            key, QFontMetricsF(font()).horizontalAdvance(PlatformConsoleText(contents.mid(position, length))));
     return found.value();
 }
 
@@ -454,8 +454,9 @@ QRect CommandLogView::CharacterRect(qsizetype position) const
     const int row = RowOf(position);
     const qsizetype start = RowStart(row);
     const qreal x = XInRow(start, position);
-    const qreal width =
-        position < contents.size() && contents.at(position) != '\n' ? Advance(position, CharacterLength(position), x) : 0;
+    const qreal width = position < contents.size() && contents.at(position) != '\n'
+                            ? Advance(position, CharacterLength(position), x)
+                            : 0;
     const int top = margin + (row - verticalScrollBar()->value()) * rowHeight;
     return QRectF(margin + x, top, width, rowHeight).toAlignedRect();
 }
@@ -465,7 +466,8 @@ QPoint CommandLogView::PointOfPosition(qsizetype position) const
     position = CharacterStart(position);
     const int row = RowOf(position);
     const qreal x = margin + XInRow(RowStart(row), position);
-    return {static_cast<int>(std::lround(x)), margin + (row - verticalScrollBar()->value()) * rowHeight + rowHeight / 2};
+    return {static_cast<int>(std::lround(x)),
+            margin + (row - verticalScrollBar()->value()) * rowHeight + rowHeight / 2};
 }
 
 qsizetype CommandLogView::PositionAt(const QPoint &point) const

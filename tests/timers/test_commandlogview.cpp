@@ -51,8 +51,8 @@ private slots:
 
     void piecesJoinIntoLines()
     {
-        for (const QByteArray &piece : {QByteArray("a"), QByteArray("b\nc"), QByteArray(), QByteArray("d\r\n"),
-                                        QByteArray("计时")})
+        for (const QByteArray &piece :
+             {QByteArray("a"), QByteArray("b\nc"), QByteArray(), QByteArray("d\r\n"), QByteArray("计时")})
             view->Append(piece);
         QCOMPARE(view->Contents(), QByteArray("ab\ncd\r\n计时"));
         QCOMPARE(view->toPlainText(), QString::fromUtf8("ab\ncd\r\n计时"));
@@ -116,8 +116,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<QByteArray>("dragged");
-        QTest::newRow("end of a full ASCII row") << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789").repeated(3)
-                                                 << QByteArray("uvwxyz");
+        QTest::newRow("end of a full ASCII row")
+            << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789").repeated(3) << QByteArray("uvwxyz");
         QTest::newRow("CJK") << QByteArray("计时器已到汉字一二三四五六七八九十").repeated(2)
                              << QByteArray("一二三四五");
     }

@@ -141,7 +141,8 @@ private slots:
         QVERIFY(StartAndWait(shell, log));
         // Outside code page 936 too: a Latin letter, Hangul, an emoji beyond the 16-bit range, Chinese.
         const QString line = QString::fromUtf8("ñ 한국 😀 汉字");
-        shell.SendCommand(QStringLiteral("printf '%s|' '") + line + QStringLiteral("' | od -An -tx1 | tr -d ' \\n'; echo"));
+        shell.SendCommand(QStringLiteral("printf '%s|' '") + line +
+                          QStringLiteral("' | od -An -tx1 | tr -d ' \\n'; echo"));
         const QByteArray hex = (line.toUtf8() + '|').toHex();
         QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\n" + hex + "\n"), log.text.constData(), generousMs);
         shell.SendCommand(QStringLiteral("echo '") + line + u'\'');
@@ -157,12 +158,13 @@ private slots:
                               << QList<Text>{"echo kelvaro-$((6*7))\n", "\nkelvaro-42\n"};
         // Each line is echoed after the prompt, as at a console.
         QTest::newRow("prompt") << Text("cd / && echo kelvaro-done")
-                                << QList<Text>{PromptSign() + "cd / && echo kelvaro-done\n", "\nkelvaro-done\n" + PromptIn("/")};
+                                << QList<Text>{PromptSign() + "cd / && echo kelvaro-done\n",
+                                               "\nkelvaro-done\n" + PromptIn("/")};
         // Error output shares the pipe with standard output.
         QTest::newRow("unknown command") << Text("kelvaro-no-such-command")
                                          << QList<Text>{"kelvaro-no-such-command: command not found"};
-        QTest::newRow("two-byte characters") << Ansi("echo 计时已到")
-                                             << QList<Text>{QByteArray("echo 计时已到\n计时已到\n")};
+        QTest::newRow("two-byte characters")
+            << Ansi("echo 计时已到") << QList<Text>{QByteArray("echo 计时已到\n计时已到\n")};
         // A zero byte would end a C string; what follows it is still output.
         QTest::newRow("zero byte") << Text("printf 'a\\0b\\n'") << QList<Text>{"\nab\n"};
     }
@@ -242,8 +244,8 @@ private slots:
         QTest::addColumn<Text>("session");
         QTest::addColumn<Text>("expected");
         QTest::newRow("own session") << Text("export XDG_SESSION_ID=7") << Text("7");
-        QTest::newRow("started by the service manager") << Text("unset XDG_SESSION_ID")
-                                                        << "display-of-" + QByteArray::number(::geteuid());
+        QTest::newRow("started by the service manager")
+            << Text("unset XDG_SESSION_ID") << "display-of-" + QByteArray::number(::geteuid());
     }
     void logOffPresetFindsTheGraphicalSession()
     {
@@ -257,8 +259,8 @@ private slots:
                                "else echo \"kelvaro-logind $*\"; fi; }"));
         shell.SendCommand(session);
         shell.SendCommand(PlatformPresetCommands()[1]);
-        QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\nkelvaro-logind terminate-session " + expected + "\n"), log.text.constData(),
-                                  generousMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\nkelvaro-logind terminate-session " + expected + "\n"),
+                                  log.text.constData(), generousMs);
     }
 
     void commandsRunFromTheLogKeepTheDefaultPipeSignal()
