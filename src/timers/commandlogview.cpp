@@ -75,6 +75,9 @@ CommandLogView::CommandLogView(QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    scrollTimer.setSingleShot(true);
+    connect(&scrollTimer, &QTimer::timeout, this, &CommandLogView::ScrollToEnd);
+    sinceScroll.start();
     LayOutAll();
 }
 
@@ -91,22 +94,15 @@ void CommandLogView::Append(const QByteArray &text)
     LayOutFromLastRow();
     if (contents.size() > capacity)
         DropOldest();
-    // Moving the scroll bar costs more than the append itself; one move serves a whole burst of appends,
-    // and it happens before anything is painted.
-    if (scrollPending)
-        return;
-    scrollPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            scrollPending = false;
-            ScrollToEnd();
-        },
-        Qt::QueuedConnection);
+    // Moving the scroll bar and painting cost more than the append itself; one move serves a whole burst
+    // of appends, and under a flood the view follows at a steady frame rate instead of after every read.
+    if (!scrollTimer.isActive())
+        scrollTimer.start(std::max<qint64>(0, scrollFrameMilliseconds - sinceScroll.elapsed()));
 }
 
 void CommandLogView::ScrollToEnd()
 {
+    sinceScroll.start();
     UpdateScrollBar();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
@@ -171,10 +167,18 @@ CommandLogView::RowSpan CommandLogView::ScanRow(qsizetype start) const
     qreal x = 0;
     qsizetype i = start;
     while (i < size) {
-        if (bytes[i] == '\n')
-            return {start, endBeforeLineEnd(i), i + 1};
-        const int length = CharacterLength(i);
-        const qreal advance = Advance(i, length, x);
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        int length = 1;
+        qreal advance;
+        // Most output is ASCII: its advances come from a table, without a call.
+        if (byte < 0x80 && byte != '\t') {
+            if (byte == '\n')
+                return {start, endBeforeLineEnd(i), i + 1};
+            advance = asciiAdvances[byte];
+        } else {
+            length = CharacterLength(i);
+            advance = Advance(i, length, x);
+        }
         // A character that would be cut at the right edge begins the next row; one wider than a whole
         // row still has a row of its own.
         if (x > 0 && x + advance > rowWidth)
@@ -240,7 +244,11 @@ void CommandLogView::DropOldest()
         start -= cut;
     rowCount -= dropped;
     lastRowStart -= cut;
-    contents.remove(0, cut);
+    // Moved down in place: the log's memory stays where it is instead of creeping on behind the cut.
+    const qsizetype kept = contents.size() - cut;
+    char *bytes = contents.data();
+    std::memmove(bytes, bytes + cut, kept);
+    contents.truncate(kept);
     anchor = std::max<qsizetype>(0, anchor - cut);
     cursor = std::max<qsizetype>(0, cursor - cut);
     // What the reader looks at stays in place unless it went.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -27,8 +29,8 @@ public:
 
     explicit CommandLogView(QWidget *parent = nullptr);
 
-    // Puts the console text at the end; it is scrolled into view before the next paint. Whole characters
-    // are expected: the interpreter's pieces never end inside one.
+    // Puts the console text at the end; it is scrolled into view at the next frame. Whole characters are
+    // expected: the interpreter's pieces never end inside one.
     void Append(const QByteArray &text);
     void Clear();
 
@@ -125,7 +127,10 @@ private:
     // Advances of other characters, by their bytes, measured once.
     mutable QHash<quint64, qreal> advances;
 
-    bool scrollPending = false;
+    // Frames of a view following a flood: at most one scroll and paint per this many milliseconds.
+    static constexpr int scrollFrameMilliseconds = 40;
+    QTimer scrollTimer;
+    QElapsedTimer sinceScroll;
     qsizetype anchor = 0;
     qsizetype cursor = 0;
     bool dragging = false;

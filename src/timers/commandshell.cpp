@@ -4,11 +4,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // Longest stretch spent handing out output before other events get their turn.
 constexpr qint64 sliceMilliseconds = 15;
+// How much is taken from the process at once before it is cut into pieces.
+constexpr qint64 blockBytes = 64 * 1024;
 // How long stopping waits for the terminated interpreter to be reaped.
 constexpr int reapMilliseconds = 10000;
 
@@ -52,6 +55,8 @@ void CommandShell::SendCommand(const Text &command)
 void CommandShell::StopShell()
 {
     readScheduled = false;
+    output.clear();
+    outputAt = 0;
     if (process.state() == QProcess::NotRunning)
         return;
     // Whatever is still in the pipe belongs to a window that is going away.
@@ -69,8 +74,19 @@ void CommandShell::ReadShellOutput()
     readScheduled = false;
     QElapsedTimer slice;
     slice.start();
-    char buffer[chunkBytes];
-    while (process.bytesAvailable() > 0) {
+    for (;;) {
+        if (outputAt >= output.size()) {
+            // Whole blocks from the process, handed out in pieces; the pieces are what the log sees.
+            output.clear();
+            outputAt = 0;
+            if (process.bytesAvailable() <= 0)
+                return;
+            output = decoder.Decode(process.read(blockBytes));
+            // A zero byte would cut the log's text short; the bytes after it are still output.
+            if (std::memchr(output.constData(), '\0', output.size()))
+                output.removeIf([](char byte) { return byte == '\0'; });
+            continue;
+        }
         if (slice.elapsed() >= sliceMilliseconds) {
             // Come back after the events that waited, unless new output calls first.
             readScheduled = true;
@@ -80,14 +96,25 @@ void CommandShell::ReadShellOutput()
             });
             return;
         }
-        const qint64 count = process.read(buffer, chunkBytes);
-        if (count <= 0)
-            break;
-        QByteArray text = decoder.Decode(QByteArray::fromRawData(buffer, count));
-        // A zero byte would cut the log's text short; the bytes after it are still output.
-        text.removeIf([](char byte) { return byte == '\0'; });
-        if (!text.isEmpty())
-            emit OutputArrived(text);
+        // The longest run of whole characters that fits in a piece; a character longer than a piece
+        // still goes whole.
+        const char *bytes = output.constData();
+        const qsizetype size = output.size();
+        qsizetype end = outputAt;
+        while (end < size) {
+            // Bytes below 0x80 are characters of their own in every console encoding.
+            const int length = static_cast<unsigned char>(bytes[end]) < 0x80
+                                   ? 1
+                                   : PlatformConsoleCharacterLength(bytes + end, size - end);
+            if (end + length - outputAt > chunkBytes && end > outputAt)
+                break;
+            end += length;
+            if (end - outputAt >= chunkBytes)
+                break;
+        }
+        const QByteArray piece = output.mid(outputAt, end - outputAt);
+        outputAt = end;
+        emit OutputArrived(piece);
     }
 }
 

@@ -48,5 +48,8 @@ private:
     ShellLaunch launch;
     QProcess process;
     ShellOutputDecoder decoder;
+    // Output taken from the process and not yet handed out: the bytes from outputAt on.
+    QByteArray output;
+    qsizetype outputAt = 0;
     bool readScheduled = false;
 };
