@@ -51,8 +51,9 @@ void PlatformPrepareShellProcess(QProcess &process)
     process.setStandardErrorFile(QProcess::nullDevice());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PS1"), QStringLiteral("$PWD\\$ "));
+    // The first prompt also turns history expansion off: a "!" in a command means itself, as at a console.
     environment.insert(QStringLiteral("PROMPT_COMMAND"),
-                       QStringLiteral("exec 2>&1; unset PROMPT_COMMAND; export -n PS1"));
+                       QStringLiteral("exec 2>&1; set +H; unset PROMPT_COMMAND; export -n PS1"));
     // Commands from the log stay out of the user's own history.
     environment.insert(QStringLiteral("HISTFILE"), QString());
     process.setProcessEnvironment(environment);

@@ -165,6 +165,8 @@ private slots:
                                          << QList<Text>{"kelvaro-no-such-command: command not found"};
         QTest::newRow("two-byte characters")
             << Ansi("echo 计时已到") << QList<Text>{QByteArray("echo 计时已到\n计时已到\n")};
+        // An exclamation mark is no history reference.
+        QTest::newRow("exclamation mark") << Text("echo kelvaro!done") << QList<Text>{"\nkelvaro!done\n"};
         // A zero byte would end a C string; what follows it is still output.
         QTest::newRow("zero byte") << Text("printf 'a\\0b\\n'") << QList<Text>{"\nab\n"};
     }
