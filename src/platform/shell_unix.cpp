@@ -114,7 +114,7 @@ ShellOutputDecoder::ShellOutputDecoder() = default;
 
 QByteArray ShellOutputDecoder::Decode(const QByteArray &bytes)
 {
-    QByteArray data = pending + bytes;
+    QByteArray data = pending.isEmpty() ? bytes : pending + bytes;
     pending.clear();
     // Hold back a sequence cut short at the end: its lead byte is one of the last three bytes, and every
     // byte after it continues it.
