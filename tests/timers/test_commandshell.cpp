@@ -20,7 +20,7 @@ constexpr int generousMs = 20000;
 // What the window's log would hold: every piece handed out, in order.
 struct LogRecorder {
     Text text;
-    QList<qsizetype> pieceSizes;
+    QList<QByteArray> pieces;
     int clears = 0;
 
     explicit LogRecorder(CommandShell &shell)
@@ -31,7 +31,7 @@ struct LogRecorder {
         });
         QObject::connect(&shell, &CommandShell::OutputArrived, &shell, [this](const Text &piece) {
             text += piece;
-            pieceSizes.append(piece.size());
+            pieces.append(piece);
         });
     }
     bool Has(const Text &needle) const { return text.contains(needle); }
@@ -190,17 +190,16 @@ private slots:
         CommandShell shell;
         LogRecorder log(shell);
         QVERIFY(StartAndWait(shell, log));
-        const int piecesBefore = static_cast<int>(log.pieceSizes.size());
+        const int piecesBefore = static_cast<int>(log.pieces.size());
         Text expected;
         for (int i = 1; i <= 300; ++i)
             expected += QByteArray::number(i) + '\n';
         shell.SendCommand(QStringLiteral("seq 1 300; echo kelvaro-done"));
         QTRY_VERIFY_WITH_TIMEOUT(log.Has("\nkelvaro-done\n"), generousMs);
         QVERIFY(log.Has("\n" + expected));
-        QVERIFY(log.pieceSizes.size() - piecesBefore >= expected.size() / CommandShell::chunkBytes + 1);
-        // A read of 260 bytes may complete a character held back from the read before.
-        for (qsizetype size : log.pieceSizes)
-            QVERIFY(size > 0 && size <= CommandShell::chunkBytes + 2);
+        QVERIFY(log.pieces.size() - piecesBefore >= expected.size() / CommandShell::chunkBytes + 1);
+        for (const QByteArray &piece : log.pieces)
+            QVERIFY(!piece.isEmpty() && piece.size() <= CommandShell::chunkBytes);
     }
 
     void characterSplitBetweenReadsShowsWhole()
@@ -223,6 +222,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.Has("\nkelvaro-done\n"), generousMs);
         QVERIFY(log.Has(line.toUtf8() + "\n"));
         QVERIFY(!log.Has("?"));
+        // Every piece ends between characters and is no longer than a read.
+        for (const QByteArray &piece : log.pieces) {
+            QVERIFY(piece.size() <= CommandShell::chunkBytes);
+            QVERIFY(!QString::fromUtf8(piece).contains(QChar::ReplacementCharacter));
+        }
     }
 
     void commandBytesUseTheConsoleEncodingAndAPlainLineEnd()
