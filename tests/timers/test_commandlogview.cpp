@@ -367,7 +367,10 @@ private slots:
         for (int row = 0; row < fresh.RowCount(); ++row)
             QCOMPARE(view->RowText(row), fresh.RowText(row));
         // Both scrolled to their end.
-        QCoreApplication::processEvents();
+        for (const CommandLogView *log : {view.get(), &fresh}) {
+            QTRY_VERIFY(log->verticalScrollBar()->maximum() > 0);
+            QTRY_COMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
+        }
         QCOMPARE(view->PointOfPosition(kept.size() - 5), fresh.PointOfPosition(kept.size() - 5));
         QCOMPARE(view->PositionAt(view->PointOfPosition(kept.size() / 2)),
                  fresh.PositionAt(fresh.PointOfPosition(kept.size() / 2)));
