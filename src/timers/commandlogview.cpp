@@ -166,6 +166,16 @@ CommandLogView::RowSpan CommandLogView::ScanRow(qsizetype start) const
     };
     qreal x = 0;
     qsizetype i = start;
+    if (asciiRowLimit > 0) {
+        // In a fixed-pitch font a row of printable ASCII holds a known count: no measuring per byte. The
+        // advances are whole 64ths of a pixel, so the product equals the sum the loop below would take.
+        const qsizetype limit = std::min(size, start + asciiRowLimit);
+        while (i < limit && IsPrintableAscii(bytes[i]))
+            ++i;
+        x = (i - start) * asciiAdvances['x'];
+        if (i == start + asciiRowLimit && i < size && IsPrintableAscii(bytes[i]))
+            return {start, i, i};
+    }
     while (i < size) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         int length = 1;
@@ -211,6 +221,17 @@ void CommandLogView::LayOutAll()
     rowHeight = std::max(1, static_cast<int>(std::ceil(metrics.lineSpacing())));
     ascent = static_cast<int>(std::ceil(metrics.ascent()));
     rowWidth = std::max<qreal>(1, viewport()->width() - 2 * margin);
+    // How many printable ASCII characters a row holds when they all have one advance; 0 when they do not.
+    asciiRowLimit = 0;
+    const qreal pitch = asciiAdvances['x'];
+    if (pitch > 0 && std::all_of(asciiAdvances.begin() + 0x20, asciiAdvances.begin() + 0x7F,
+                                 [pitch](qreal advance) { return advance == pitch; })) {
+        qreal x = 0;
+        while (!(x > 0 && x + pitch > rowWidth)) {
+            x += pitch;
+            ++asciiRowLimit;
+        }
+    }
     blockStarts.assign(1, 0);
     skew = 0;
     rowCount = 1;

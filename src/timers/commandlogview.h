@@ -124,6 +124,7 @@ private:
     int rowHeight = 1;
     int ascent = 0;
     std::array<qreal, 128> asciiAdvances{};
+    qsizetype asciiRowLimit = 0;
     // Advances of other characters, by their bytes, measured once.
     mutable QHash<quint64, qreal> advances;
 
