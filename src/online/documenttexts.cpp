@@ -1,13 +1,17 @@
 #include "online/documenttexts.h"
 
 #include "net/markertext.h"
+#include "online/jsonbounds.h"
 #include "script/jsondocument.h"
 
 DocumentTexts ParseDocumentTexts(const Text &definition)
 {
+    DocumentTexts texts;
+    // The engine reads the definition as code: only JSON of a sane size gets that far.
+    if (!IsBoundedJson(definition))
+        return texts;
     JsonDocument document;
     document.Parse(definition); // a failed parse leaves every read below empty
-    DocumentTexts texts;
     texts.head = document.GetText("nodes[0].children[0].text");
     // The href must be the anchor's last attribute for the link to be the bare address.
     texts.link = TextBetween(document.GetText("nodes[2].children[0].text"), "href=\"", "\">");
