@@ -13,8 +13,8 @@ DocumentTexts ParseDocumentTexts(const Text &definition)
     JsonDocument document;
     document.Parse(definition); // a failed parse leaves every read below empty
     texts.head = document.GetText("nodes[0].children[0].text");
-    // The href must be the anchor's last attribute for the link to be the bare address.
-    texts.link = TextBetween(document.GetText("nodes[2].children[0].text"), "href=\"", "\">");
+    // The address ends at the href's closing quote, whatever attributes follow it.
+    texts.link = TextBetween(document.GetText("nodes[2].children[0].text"), "href=\"", "\"");
     const int count = document.Count("nodes[1].children");
     for (int i = 0; i < count; ++i)
         texts.body += document.GetText("nodes[1].children[" + Text::number(i) + "].text") + "\r\n";

@@ -11,6 +11,6 @@ struct DocumentTexts {
 
 // Reads the outline's fixed shape: the first node's first child is the heading, the second node's children
 // are the lines of the body (each followed by CR LF), the third node's first child holds the link as an HTML
-// anchor. Missing parts give empty texts; only string texts count. A definition that is not JSON within the
-// reader's bounds (IsBoundedJson) gives the empty record.
+// anchor, whose href value is taken. Missing parts give empty texts; only string texts count. A definition
+// that is not JSON within the reader's bounds (IsBoundedJson) gives the empty record.
 DocumentTexts ParseDocumentTexts(const Text &definition);

@@ -45,7 +45,10 @@ private Q_SLOTS:
         QTest::newRow("a further attribute after href")
             << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
                        "{\"text\":\"<a href=\\\"https://dl.example/k\\\" target=\\\"_blank\\\">k</a>\"}")
-            << Text("h") << Text("x\r\n") << Text("https://dl.example/k\" target=\"_blank");
+            << Text("h") << Text("x\r\n") << Text("https://dl.example/k");
+        QTest::newRow("href without its closing quote")
+            << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}", "{\"text\":\"<a href=\\\"https://dl.example/k>k</a>\"}")
+            << Text("h") << Text("x\r\n") << Text();
         QTest::newRow("no href marker") << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
                                                    "{\"text\":\"<a href='https://dl.example/k'>k</a>\"}")
                                         << Text("h") << Text("x\r\n") << Text();
