@@ -78,6 +78,25 @@ private Q_SLOTS:
         QCOMPARE(texts.link, link);
     }
 
+    // The lines are read while the budget lasts; heading and link are read whatever it is.
+    void linesStopAtTheBudget()
+    {
+        Text lines = "{\"text\":\"x\"}";
+        for (int i = 1; i < 2000; ++i)
+            lines += ",{\"text\":\"x\"}";
+        const Text definition =
+            Outline("{\"text\":\"h\"}", lines.constData(), "{\"text\":\"<a href=\\\"https://dl.example/k\\\">k</a>\"}");
+
+        const DocumentTexts none = ParseDocumentTexts(definition, std::chrono::milliseconds(0));
+        QCOMPARE(none.head, Text("h"));
+        QCOMPARE(none.link, Text("https://dl.example/k"));
+        QCOMPARE(none.body, Text());
+
+        const DocumentTexts all = ParseDocumentTexts(definition, std::chrono::minutes(10));
+        QCOMPARE(all.body.size(), 2000 * 3);
+        QCOMPARE(all.body.count("x\r\n"), 2000);
+    }
+
     void emptyAddressesAreTheConfiguredOnes()
     {
         const DocumentService configured = WithConfiguredAddresses({});
