@@ -36,7 +36,20 @@ int main(int argc, char *argv[])
                 "over 256 MB; medians of %d interleaved runs\n",
                 runs);
     bool met = true;
-    const QList<HostileDocument> rows = HostileDocuments();
+    QList<HostileDocument> rows = HostileDocuments();
+    // The largest texts the checks let through, of the shapes that cost the engine most: arrays of the most
+    // elements, objects of the most members. They are read in full, so their time is the engine's.
+    const auto largest = [&rows](const char *name, const QByteArray &child, int count) {
+        QByteArray body;
+        for (int i = 0; i < count; ++i)
+            body += "\r\n"; // children without a text give empty lines
+        rows.append({name,
+                     {},
+                     hostile::WithChildren("[" + hostile::Repeated(child, count) + "]"),
+                     {"2.10", body, "https://dl.example/k.zip"}});
+    };
+    largest("largest accepted: 6 arrays of 10,000 elements", "[" + hostile::Repeated("0", 10000) + "]", 6);
+    largest("largest accepted: 11 objects of 1,000 members", "{" + hostile::Members(1000) + "}", 11);
     for (int r = 0; r < rows.size(); ++r) {
         const HostileDocument &row = rows[r];
         const QByteArray id = "h" + QByteArray::number(r);

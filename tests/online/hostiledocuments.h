@@ -65,25 +65,25 @@ inline QList<HostileDocument> HostileDocuments()
 
     rows.append({"answer: an array that crashes the engine",
                  R"({"data":{"definition":"{}"},"pad":[)" + Repeated("0", 600000) + "]}", none, empty});
-    rows.append({"answer: oversize", R"({"data":{"definition":"{}"},"pad":")" + QByteArray(300 * 1024, 'x') + "\"}",
+    rows.append({"answer: oversize", R"({"data":{"definition":"{}"},"pad":")" + QByteArray(200 * 1024, 'x') + "\"}",
                  none, empty});
     rows.append({"answer: code in place of a value", R"({"data":{"definition":)" + loop + "}}", none, empty});
     rows.append({"answer: code after the value", R"({"data":{"definition":"{}"}},)" + loop, none, empty});
     rows.append({"answer: a bare string, evaluated as code", R"("for(;;){}")", none, empty});
 
-    rows.append({"definition: huge children list", none, WithChildren("[" + Repeated("{}", 60000) + "]"), empty});
+    rows.append({"definition: huge children list", none, WithChildren("[" + Repeated("{}", 30000) + "]"), empty});
     rows.append({"definition: sparse children list", none, WithChildren("new Array(100000)"), empty});
-    rows.append({"definition: many members", none, WithChildren(R"([{"text":"a",)" + Members(20000) + "}]"), empty});
+    rows.append({"definition: many members", none, WithChildren(R"([{"text":"a",)" + Members(10000) + "}]"), empty});
     rows.append(
         {"definition: deep nesting", none, WithChildren(QByteArray(50000, '[') + QByteArray(50000, ']')), empty});
     rows.append({"definition: not JSON", none, WithChildren(R"([{"text":)" + loop + "}]"), empty});
     // Within every bound: only the read's budget keeps this one short.
     QByteArray lines;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 7000; ++i)
         lines += "x\r\n";
     rows.append({"definition: the most lines the bounds let through",
                  none,
-                 WithChildren("[" + Repeated(R"({"text":"x"})", 10000) + "]"),
+                 WithChildren("[" + Repeated(R"({"text":"x"})", 7000) + "]"),
                  {"2.10", lines, "https://dl.example/k.zip"},
                  true});
     return rows;

@@ -96,7 +96,7 @@ private Q_SLOTS:
         };
         QVERIFY(IsBoundedJson(array(10000)));
         QVERIFY(!IsBoundedJson(array(10001)));
-        QVERIFY(!IsBoundedJson("[\"" + Text(256 * 1024, 'x') + "\"]"));
+        QVERIFY(!IsBoundedJson("[\"" + Text(128 * 1024, 'x') + "\"]"));
         QVERIFY(IsBoundedJson(Text(64, '[') + Text(64, ']')));
         QVERIFY(!IsBoundedJson(Text(100000, '[') + Text(100000, ']')));
     }
