@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,97 @@ QString ElementValue(const Text &value, bool raw)
     return raw ? Q(value) : QLatin1Char('\'') + Q(value) + QLatin1Char('\'');
 }
 
+// Compiling a text is one step that the watchdog cannot interrupt, and some texts are costly or fatal there: a
+// literal or a call with about half a million items overflows the engine's value stack, the members of one object
+// literal cost time with the square of their number, and groups nested tens of thousands deep in a regular
+// expression literal overflow the parser. The bounds lie far above any real document. Brackets and commas inside
+// string literals are skipped; a text with what could hide a string from this scan (a regular expression or a
+// comment, a template, an HTML-like comment) is not JSON, and every bracket and comma in it counts, under
+// tighter bounds.
+bool CompilesWithinBounds(const QString &code)
+{
+    constexpr qsizetype MaxItems = 400000; // commas in the whole text
+    constexpr qsizetype MaxItemsUnsure = 10000;
+    constexpr double MaxMemberWork = 2e8; // the members of each brace pair, squared and added up
+    constexpr qsizetype MaxParentheses = 1000;
+    enum class Scan { Fits, TooLarge, Unsure };
+    const auto scan = [&code](bool skipStrings) {
+        const qsizetype maxItems = skipStrings ? MaxItems : MaxItemsUnsure;
+        std::vector<std::pair<bool, qsizetype>> open; // a brace or not, and the commas directly inside
+        qsizetype items = 0, parentheses = 0;
+        double memberWork = 0;
+        const auto close = [&open, &memberWork] {
+            if (open.empty())
+                return;
+            if (open.back().first)
+                memberWork += double(open.back().second) * double(open.back().second);
+            open.pop_back();
+        };
+        char16_t quote = 0;
+        for (qsizetype i = 0; i < code.size(); ++i) {
+            const char16_t c = code.at(i).unicode();
+            if (quote != 0) {
+                if (c == u'\\')
+                    ++i;
+                else if (c == quote)
+                    quote = 0;
+                continue;
+            }
+            switch (c) {
+            case u'"':
+            case u'\'':
+                if (skipStrings)
+                    quote = c;
+                break;
+            case u'/':
+            case u'`':
+                if (skipStrings)
+                    return Scan::Unsure;
+                break;
+            case u'<':
+            case u'-':
+                if (skipStrings && (code.mid(i, 4) == QLatin1String("<!--") || code.mid(i, 3) == QLatin1String("-->")))
+                    return Scan::Unsure;
+                break;
+            case u'(':
+                if (++parentheses > MaxParentheses)
+                    return Scan::TooLarge;
+                open.emplace_back(false, 0);
+                break;
+            case u'[':
+            case u'{':
+                open.emplace_back(c == u'{', 0);
+                break;
+            case u')':
+                parentheses = std::max<qsizetype>(0, parentheses - 1);
+                close();
+                break;
+            case u']':
+            case u'}':
+                close();
+                break;
+            case u',':
+                if (++items > maxItems)
+                    return Scan::TooLarge;
+                if (!open.empty())
+                    ++open.back().second;
+                break;
+            default:
+                break;
+            }
+            if (memberWork > MaxMemberWork)
+                return Scan::TooLarge;
+        }
+        while (!open.empty())
+            close();
+        return memberWork > MaxMemberWork ? Scan::TooLarge : Scan::Fits;
+    };
+    Scan result = scan(true);
+    if (result == Scan::Unsure)
+        result = scan(false);
+    return result == Scan::Fits;
+}
+
 } // namespace
 
 JsonDocument::JsonDocument() : rootName("da")
@@ -56,6 +148,8 @@ void JsonDocument::StartEngine()
     // No component-model set-up: the engine is a library linked in, not a system component. The engine starts
     // at this document's first request, so a document made and then parsed starts one engine, not two.
     auto fresh = std::make_shared<ScriptEngine>();
+    if (engine)
+        fresh->limits = engine->limits; // the document's bounds and deadline go on with its next engine
     const QString root = Root();
     fresh->SetStartup([root](ScriptEngine &started) {
         // The root's declaration rides with the support script: one compile instead of two.
@@ -110,8 +204,17 @@ bool JsonDocument::ParseScriptText(QString text)
     // Line breaks become escape sequences everywhere, so one between two tokens is a syntax error.
     text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    // A text beyond the bounds reads as one that is no valid expression: the root stays null.
+    if (!CompilesWithinBounds(text))
+        return false;
     RunCode(QStringLiteral("var ") + Root() + QStringLiteral(" = eval(") + text + QStringLiteral(")"));
     return EvalTruth(Root() + QStringLiteral(" != null"));
+}
+
+void JsonDocument::SetDeadline(ScriptWatchdog::Clock::time_point deadline)
+{
+    if (engine)
+        engine->limits.deadline = deadline;
 }
 
 bool JsonDocument::Clear()

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-using Clock = std::chrono::steady_clock;
+using Clock = ScriptWatchdog::Clock;
 
 struct ScriptWatchEntry {
     QJSEngine *engine = nullptr;
@@ -74,7 +74,7 @@ void ScriptWatchdog::Run()
     }
 }
 
-ScriptWatchdog::Watch::Watch(QJSEngine &engine, const Limits &limits)
+ScriptWatchdog::Watch::Watch(QJSEngine &engine, Clock::time_point deadline, qint64 growthBytes)
 {
     ScriptWatchdog &watchdog = Instance();
     bool sleeping = false;
@@ -83,8 +83,8 @@ ScriptWatchdog::Watch::Watch(QJSEngine &engine, const Limits &limits)
         sleeping = watchdog.idle;
         ScriptWatchEntry &added = watchdog.entries.emplace_back();
         added.engine = &engine;
-        added.deadline = Clock::now() + std::chrono::milliseconds(limits.milliseconds);
-        added.growthBytes = limits.growthBytes;
+        added.deadline = deadline;
+        added.growthBytes = growthBytes;
         entry = &added;
     }
     if (sleeping)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -14,15 +15,22 @@ struct ScriptWatchEntry;
 // control (an endless loop, an allocation that keeps growing) is still stopped.
 class ScriptWatchdog {
 public:
+    using Clock = std::chrono::steady_clock;
+
     struct Limits {
         int milliseconds = 1000;          // leaves room under two seconds for the engine to notice, even when busy
         qint64 growthBytes = 256LL << 20; // far above what a real document needs
+        // All the requests of one engine together: many requests that each stay under the bound (a getter on
+        // every element that a loop reads) must not add up to a frozen window.
+        int totalMilliseconds = 1500;
+        // A caller with a budget of its own (a whole document read) sets the point past which no request runs.
+        Clock::time_point deadline = Clock::time_point::max();
     };
 
-    // Watches one request on one engine for as long as it lives.
+    // Watches one request on one engine for as long as it lives; the engine is interrupted at the deadline.
     class Watch {
     public:
-        Watch(QJSEngine &engine, const Limits &limits);
+        Watch(QJSEngine &engine, Clock::time_point deadline, qint64 growthBytes);
         ~Watch();
         Watch(const Watch &) = delete;
         Watch &operator=(const Watch &) = delete;
