@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -102,25 +101,30 @@ int main(int argc, char **argv)
     std::printf("peak resident memory of the parse: %.1f MB (%.1f MB before it)\n", PeakResidentMegabytes(),
                 residentBefore);
 
-    // (a) Engine start-up.
+    // (a) Engine start-up, through the first evaluation: the support script and the sandbox's bounds are in.
     ours.clear();
     baseline.clear();
     for (int run = 0; run < 200; ++run) {
         QElapsedTimer timer;
         timer.start();
-        // The engine starts at the document's first request: IsReady is one that runs no script of its own.
-        auto document = std::make_unique<JsonDocument>();
-        document->GetEngine()->IsReady();
-        ours.push_back(timer.nsecsElapsed() / 1e3);
-        document.reset();
+        {
+            JsonDocument document;
+            if (!document.Clear())
+                return 1;
+            ours.push_back(timer.nsecsElapsed() / 1e3);
+        }
         timer.restart();
-        auto engine = std::make_unique<QJSEngine>();
-        baseline.push_back(timer.nsecsElapsed() / 1e3);
+        {
+            QJSEngine engine;
+            if (!engine.evaluate(u"1"_qs).toBool())
+                return 1;
+            baseline.push_back(timer.nsecsElapsed() / 1e3);
+        }
     }
     const double startOurs = Median(ours);
     const double startBaseline = Median(baseline);
-    std::printf("engine start-up (new JsonDocument, support script loaded): %.0f us median of 200; bare QJSEngine: "
-                "%.0f us; ratio %.2f (goal <= 1.5)\n",
+    std::printf("engine start (new JsonDocument through its first evaluation): %.0f us median of 200; bare QJSEngine "
+                "with one evaluation: %.0f us; ratio %.2f (goal <= 1.5)\n",
                 startOurs, startBaseline, startOurs / startBaseline);
     return 0;
 }
