@@ -101,7 +101,10 @@ int main(int argc, char **argv)
     std::printf("peak resident memory of the parse: %.1f MB (%.1f MB before it)\n", PeakResidentMegabytes(),
                 residentBefore);
 
-    // (a) Engine start-up, through the first evaluation: the support script and the sandbox's bounds are in.
+    // (a) Engine start through the first evaluation, support script loaded: a document that holds plain data
+    // (the program's documents), one that is given code (the sandbox's bounds are set up first), and a bare engine
+    // with one evaluation, interleaved.
+    std::vector<double> withCode;
     ours.clear();
     baseline.clear();
     for (int run = 0; run < 200; ++run) {
@@ -115,16 +118,25 @@ int main(int argc, char **argv)
         }
         timer.restart();
         {
+            JsonDocument document;
+            if (!document.SetExpression("x", "1"))
+                return 1;
+            withCode.push_back(timer.nsecsElapsed() / 1e3);
+        }
+        timer.restart();
+        {
             QJSEngine engine;
             if (!engine.evaluate(u"1"_qs).toBool())
                 return 1;
             baseline.push_back(timer.nsecsElapsed() / 1e3);
         }
     }
-    const double startOurs = Median(ours);
     const double startBaseline = Median(baseline);
-    std::printf("engine start (new JsonDocument through its first evaluation): %.0f us median of 200; bare QJSEngine "
-                "with one evaluation: %.0f us; ratio %.2f (goal <= 1.5)\n",
-                startOurs, startBaseline, startOurs / startBaseline);
+    std::printf("engine start, document of data (new JsonDocument through its first evaluation): %.0f us median of "
+                "200; bare QJSEngine with one evaluation: %.0f us; ratio %.2f (goal <= 1.5)\n",
+                Median(ours), startBaseline, Median(ours) / startBaseline);
+    std::printf("engine start, document given code (sandbox bounds set up first): %.0f us median of 200; ratio %.2f "
+                "to the bare engine\n",
+                Median(withCode), Median(withCode) / startBaseline);
     return 0;
 }

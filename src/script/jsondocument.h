@@ -53,6 +53,7 @@ private:
     JsonDocument DocumentFromScript(const QString &stringifyScript);
     QString Root() const;
     QString Resolved(Text path);
+    void CodeFollows();
 
     bool RunCode(const QString &code);
     bool EvalTruth(const QString &code);

@@ -53,7 +53,7 @@ const char *const BoundsScript = R"js(
     var describe = Object.getOwnPropertyDescriptor, define = Object.defineProperty, keys = Object.keys;
     var prototypeOf = Object.getPrototypeOf, setPrototype = Object.setPrototypeOf;
     var maxChars = 0x2000000, maxElements = 0x100000, maxSorted = 0x4000, maxSpread = 0x40000, maxMembers = 0x10000;
-    var maxNormalized = 0x2000, maxCode = 0x8000, maxJson = 0x80000, maxBytes = 0x4000000, maxProxies = 1000;
+    var maxNormalized = 0x2000, maxCode = 0x8000, maxJson = 0x80000, maxBytes = 0x100000, maxProxies = 1000;
     function count(n) { n = Number(n); return n > 0 ? n : 0; }
     function size(s) { return s == null ? 0 : String(s).length; }
     function isObject(v) { return v !== null && (typeof v === 'object' || typeof v === 'function'); }
@@ -105,25 +105,29 @@ const char *const BoundsScript = R"js(
         return length > maxMembers ? length : keys(v).length;
     }
 
+    var arrayIterator = Array.prototype[Symbol.iterator];
+    names(Array.prototype).forEach(function (name) {
+        var method = Array.prototype[name];
+        if (name === 'constructor' || typeof method !== 'function')
+            return;
+        if (name === 'concat') {
+            bound(Array.prototype, name, function (s, a) {
+                var total = count(Object(s).length);
+                for (var i = 0; i < a.length; i++)
+                    total += isObject(a[i]) ? count(a[i].length) : 1;
+                return total > maxElements;
+            });
+            return;
+        }
+        var spread = method === arrayIterator || name === 'keys' || name === 'entries';
+        bound(Array.prototype, name, elements(name === 'sort' ? maxSorted : spread ? maxSpread : maxElements));
+    });
+    // Typed arrays are small by construction (below), so only spreading them needs a bound of its own.
     [Array.prototype, prototypeOf(Int8Array.prototype)].forEach(function (prototype) {
-        var iterator = prototype[Symbol.iterator];
-        names(prototype).forEach(function (name) {
-            var method = describe(prototype, name).value;
-            if (name === 'constructor' || typeof method !== 'function')
-                return;
-            if (name === 'concat') {
-                bound(prototype, name, function (s, a) {
-                    var total = count(Object(s).length);
-                    for (var i = 0; i < a.length; i++)
-                        total += isObject(a[i]) ? count(a[i].length) : 1;
-                    return total > maxElements;
-                });
-                return;
-            }
-            var spread = method === iterator || name === 'keys' || name === 'entries';
-            bound(prototype, name, elements(name === 'sort' ? maxSorted : spread ? maxSpread : maxElements));
-        });
         bound(prototype, Symbol.iterator, elements(maxSpread));
+    });
+    ['values', 'keys', 'entries'].forEach(function (name) {
+        bound(prototypeOf(Int8Array.prototype), name, elements(maxSpread));
     });
     [Map.prototype, Set.prototype].forEach(function (prototype) {
         ['keys', 'values', 'entries', Symbol.iterator].forEach(function (name) {
@@ -235,7 +239,7 @@ const char *const BoundsScript = R"js(
      'Int32Array', 'Uint32Array', 'Float32Array', 'Float64Array'].forEach(function (name) {
         var type = global[name], unit = type.BYTES_PER_ELEMENT || 1;
         replaceConstructor(global, name, type, function (a) {
-            var first = a[0], length = isObject(first) ? first.length : first;
+            var first = a[0], length = isObject(first) ? Math.max(count(first.length), count(first.size)) : first;
             return count(length) * unit > maxBytes;
         }, true);
     });
@@ -314,8 +318,8 @@ std::optional<QJSValue> ScriptEngine::EvaluateOwnCode(const QString &code)
 
 std::optional<QJSValue> ScriptEngine::Evaluate(const QString &code, bool asText)
 {
-    // Our own start-up code runs before this; nothing else reaches an engine that is not hardened yet.
-    if (Start() && !hardened && !Harden())
+    // Our own start-up code runs before this; nothing else but plain data reaches an engine that is not hardened.
+    if (Start() && !hardened && !dataOnly && !Harden())
         js.reset();
     const Clock::time_point now = Clock::now();
     const Clock::time_point deadline =

@@ -57,6 +57,10 @@ public:
     // request past the total or the deadline fails at once without running.
     ScriptWatchdog::Limits limits;
 
+    // Set by an owner that gives the engine nothing but data and its own code: the bounds against hostile code
+    // are set up only once this is cleared, before the first request that carries code from elsewhere.
+    bool dataOnly = false;
+
     // Interruptions seen by this engine so far.
     int RunawayCount() const { return runaways; }
 

@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -51,10 +51,10 @@ private:
     ScriptWatchdog();
     void Run();
 
-    std::mutex mutex;
-    std::condition_variable wake;
+    std::mutex mutex; // guards entries; never held while the thread waits or sleeps
     std::list<ScriptWatchEntry> entries;
-    bool stopping = false;
-    bool idle = false; // waiting for a request, not polling
+    std::atomic<unsigned> started{0}; // counts requests, and wakes the thread
+    std::atomic<bool> idle{false};    // waiting for a request, not polling
+    std::atomic<bool> stopping{false};
     std::thread thread;
 };

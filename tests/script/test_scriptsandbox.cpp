@@ -116,6 +116,31 @@ private Q_SLOTS:
         QCOMPARE(ReadOutline(document), Text("v"));
     }
 
+    // A text of nothing but literals runs no code, so its engine goes without the bounds; anything that could run
+    // code gets them before it runs.
+    void onlyDataGoesWithoutBounds_data()
+    {
+        QTest::addColumn<Text>("text");
+        QTest::addColumn<bool>("bounded");
+        QTest::newRow("literals") << Text("{\"a\":[1,-2.5e3,true,false,null,\"f(x) /* `y` */\", 'z']}") << false;
+        QTest::newRow("bare string, evaluated as code") << Text("\"'x'.repeat(9)\"") << true;
+        QTest::newRow("call") << Text("{\"a\":Array(3)}") << true;
+        QTest::newRow("name") << Text("[Infinity]") << true;
+        QTest::newRow("getter") << Text("{get a() { return 1; }}") << true;
+        QTest::newRow("comment") << Text("{\"a\":1}/**/") << true;
+    }
+    void onlyDataGoesWithoutBounds()
+    {
+        QFETCH(Text, text);
+        QFETCH(bool, bounded);
+        JsonDocument document;
+        document.Parse(text);
+        const QString bounds = u"typeof Function.prototype.connect"_qs; // the bounds remove it
+        QCOMPARE(document.GetEngine()->EvalText(bounds) == u"undefined"_qs, bounded);
+        document.SetExpression("b", "2");
+        QCOMPARE(document.GetEngine()->EvalText(bounds), u"undefined"_qs);
+    }
+
     // A value's text comes from the value's own code; when that code fails, so does the read.
     void conversionsFailLikeEvaluations_data()
     {
