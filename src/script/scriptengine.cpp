@@ -332,6 +332,8 @@ std::optional<QJSValue> ScriptEngine::Evaluate(const QString &code, bool asText)
     spent += Clock::now() - now;
     if (!value && interrupted) {
         ++runaways;
+        // Nothing that ran in the old engine is left in the new one, so it starts with the whole total again.
+        spent = {};
         CreateEngine();
         if (startup)
             startup(*this);

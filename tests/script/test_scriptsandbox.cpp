@@ -169,7 +169,8 @@ private Q_SLOTS:
         QCOMPARE(engine.EvalText(slow), u"x"_qs);
         QCOMPARE(engine.EvalText(slow), u"x"_qs);
         QCOMPARE(engine.EvalText(slow), QString()); // cut short at the total
-        QCOMPARE(engine.EvalText(u"'quick'"_qs), QString());
+        QCOMPARE(engine.RunawayCount(), 1);
+        QCOMPARE(engine.EvalText(u"'quick'"_qs), u"quick"_qs); // in the rebuilt engine, with nothing of the old
 
         JsonDocument document;
         document.SetDeadline(ScriptWatchdog::Clock::now());
