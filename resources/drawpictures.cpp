@@ -33,6 +33,17 @@ QPen RoundPen(const QColor &color, qreal width)
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// Twelve ticks round a dial, the quarters longer, all ending at outer.
+void DialTicks(QPainter &p, QPointF centre, qreal quarterInner, qreal inner, qreal outer)
+{
+    for (int i = 0; i < 12; ++i) {
+        const qreal angle = i * M_PI / 6;
+        const qreal from = i % 3 == 0 ? quarterInner : inner;
+        p.drawLine(QPointF(centre.x() + from * std::sin(angle), centre.y() - from * std::cos(angle)),
+                   QPointF(centre.x() + outer * std::sin(angle), centre.y() - outer * std::cos(angle)));
+    }
+}
+
 // A 48 x 48 icon: a stopwatch.
 void Stopwatch(QPainter &p)
 {
@@ -49,12 +60,7 @@ void Stopwatch(QPainter &p)
     p.setPen(QPen(blue, 3.5));
     p.drawEllipse(QPointF(24, 28), 17, 17);
     p.setPen(RoundPen(blue.darker(130), 2));
-    for (int i = 0; i < 12; ++i) {
-        const qreal angle = i * M_PI / 6;
-        const qreal inner = i % 3 == 0 ? 10.5 : 12.5;
-        p.drawLine(QPointF(24 + inner * std::sin(angle), 28 - inner * std::cos(angle)),
-                   QPointF(24 + 14 * std::sin(angle), 28 - 14 * std::cos(angle)));
-    }
+    DialTicks(p, QPointF(24, 28), 10.5, 12.5, 14);
     p.setPen(RoundPen(QColor(0xd6, 0x3a, 0x2f), 2.5));
     p.drawLine(QPointF(24, 28), QPointF(31, 19));
     p.setPen(RoundPen(blue.darker(150), 2.5));
@@ -262,12 +268,7 @@ void ApplicationIcon(QPainter &p)
     p.setBrush(QColor(0xff, 0xc2, 0x3d));
     p.drawPie(QRectF(centre.x() - 30, centre.y() - 30, 60, 60), 90 * 16, 270 * 16);
     p.setPen(RoundPen(blue.darker(140), 3));
-    for (int i = 0; i < 12; ++i) {
-        const qreal angle = i * M_PI / 6;
-        const qreal inner = i % 3 == 0 ? 28 : 31;
-        p.drawLine(QPointF(centre.x() + inner * std::sin(angle), centre.y() - inner * std::cos(angle)),
-                   QPointF(centre.x() + 34 * std::sin(angle), centre.y() - 34 * std::cos(angle)));
-    }
+    DialTicks(p, centre, 28, 31, 34);
     p.setPen(RoundPen(QColor(0xd6, 0x3a, 0x2f), 6));
     p.drawLine(centre, QPointF(centre.x(), centre.y() - 27));
     p.setPen(Qt::NoPen);
