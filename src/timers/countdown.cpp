@@ -6,6 +6,7 @@
 #include "timers/clocktext.h"
 #include "timers/timeconverterwindow.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -67,6 +68,7 @@ void Countdown::Start()
     else
         ShowEmptyBar(controls.progressBar);
     ShowCount(0);
+    keepAwake.Hold();
     Q_EMIT Started();
 }
 
@@ -96,6 +98,7 @@ void Countdown::Stop()
     if (!countdownTimer->isActive())
         return;
     countdownTimer->stop();
+    keepAwake.Release();
     Q_EMIT Stopped();
 }
 
@@ -113,6 +116,15 @@ bool Countdown::IsRunning() const
 int Countdown::ReadDuration() const
 {
     return DurationFromText(QStringToAnsi(controls.durationField->text()));
+}
+
+void Countdown::ShowEndBox(const Text &text, const Text &title)
+{
+    if (QApplication::activeWindow() == nullptr) {
+        services.RequestAttention(window);
+        services.ShowDesktopNotice(title, text);
+    }
+    services.ShowMessageBox(text, title, BoxIcon::Information);
 }
 
 void Countdown::ShowCount(int count)

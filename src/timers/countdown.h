@@ -1,5 +1,8 @@
 #pragma once
 
+#include "net/text.h"
+#include "platform/sleepinhibitor.h"
+
 #include <QObject>
 
 class QLineEdit;
@@ -45,6 +48,10 @@ public:
     bool IsRunning() const;
     int ReadDuration() const;
 
+    // The box that says the time is up. When the program is not in front, the window system is first asked
+    // to draw the user to the window, and a desktop notice carries the same text.
+    void ShowEndBox(const Text &text, const Text &title);
+
     QTimer *const clockTimer;
     QTimer *const countdownTimer;
 
@@ -66,4 +73,6 @@ private:
     int &elapsedSeconds;
     // The bar's end as read at start; 0 or less: the countdown never ends and the bar stays empty.
     int barMaximum = 0;
+    // The machine must not sleep while counting: a sleeping machine would miss the end and its command.
+    SleepInhibitor keepAwake;
 };

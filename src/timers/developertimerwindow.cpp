@@ -131,11 +131,11 @@ void DeveloperTimerWindow::TimeUp()
     const Text prompt = FieldText(promptField);
     if (!prompt.isEmpty()) {
         // The countdown goes on ticking behind the box; those ticks are past the duration and end there.
-        services.ShowMessageBox(prompt, "Mirrolet", BoxIcon::Information);
+        countdown->ShowEndBox(prompt, "Mirrolet");
         countdown->Stop();
     } else {
         countdown->Stop();
-        services.ShowMessageBox(Ansi("（默认提示语）主人，你的计时已到！"), "Mirrolet", BoxIcon::Information);
+        countdown->ShowEndBox(Ansi("（默认提示语）主人，你的计时已到！"), "Mirrolet");
     }
     const Text command = FieldText(commandField);
     if (command.isEmpty())

@@ -82,9 +82,9 @@ void RegularTimerWindow::TimeUp()
     const Text prompt = QStringToAnsi(promptField->text());
     const bool playMusic = musicCheck->isChecked();
     if (prompt.isEmpty())
-        services.ShowMessageBox(Ansi("（默认提示语）主人，你的计时已到！"), Ansi("默认提示语"), BoxIcon::Information);
+        countdown->ShowEndBox(Ansi("（默认提示语）主人，你的计时已到！"), Ansi("默认提示语"));
     else
-        services.ShowMessageBox(prompt, Ansi("提示"), BoxIcon::Information);
+        countdown->ShowEndBox(prompt, Ansi("提示"));
     if (playMusic)
         Music().PlayOnce(QDir(services.ProgramDirectory()).filePath(QStringLiteral("music.mp3")));
     // Stopped only now: the countdown ticks on behind the box.

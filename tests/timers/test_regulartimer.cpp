@@ -169,7 +169,11 @@ private Q_SLOTS:
         QVERIFY(!buttonDuringBox);
         QVERIFY(!f.window.countdownTimer->isActive());
         QCOMPARE(f.window.stopMusicButton->isEnabled(), buttonEnabled);
-        QStringList expected{QStringLiteral("box:") + AnsiToQString(title)};
+        // The window is not in front here: the user is drawn to it and a notice carries the box's text.
+        QStringList expected{QStringLiteral("attention:RegularTimerWindow"), QStringLiteral("notice:") + AnsiToQString(title),
+                             QStringLiteral("box:") + AnsiToQString(title)};
+        QCOMPARE(f.services.notices.size(), 1);
+        QCOMPARE(f.services.notices.last().text, text);
         if (music)
             expected << QStringLiteral("play:/opt/kelvaro/music.mp3");
         QCOMPARE(f.services.calls, expected);
