@@ -23,11 +23,12 @@ struct Fixture {
     QPushButton *pauseButton = new QPushButton(&window);
     QPushButton *converterButton = new QPushButton(&window);
     int elapsedSeconds = 0;
+    // Before the countdown: a running countdown still reports its stop while it is being destroyed.
+    QStringList events;
     std::unique_ptr<Countdown> countdown = std::make_unique<Countdown>(
         services, window,
         Countdown::Controls{clockField, durationField, progressBar, startButton, pauseButton, converterButton},
         elapsedSeconds);
-    QStringList events;
 
     Fixture()
     {
