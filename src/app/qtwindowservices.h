@@ -17,4 +17,6 @@ public:
     Text UserName() override;
     QString ProgramDirectory() override;
     QString DesktopDirectory() override;
+    void RequestAttention(QWidget &window) override;
+    void ShowDesktopNotice(const Text &title, const Text &text) override;
 };
