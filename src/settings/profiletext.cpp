@@ -161,7 +161,8 @@ QByteArray WriteProfileText(const QByteArray &content, const Text &section, cons
     }
     // After the last line of the section that is not blank, so blank lines before the next section stay there.
     qsizetype after = header;
-    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i)
+    const qsizetype end = SectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
         if (!TrimBlanks(lines.at(i).bytes.endsWith('\n') ? lines.at(i).bytes.chopped(1) : lines.at(i).bytes).isEmpty())
             after = i;
     if (!lines.at(after).bytes.endsWith('\n'))
