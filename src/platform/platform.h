@@ -18,9 +18,6 @@ QString PlatformProgramDirectory();
 // The system's own view of connectivity: false only when it knows there is no usable connection.
 bool PlatformReportsConnection();
 
-// A GET of the page with a short time-out; true when any HTTP answer arrived.
-bool PlatformPageAnswers(const QByteArray &url, int timeoutMilliseconds);
-
 // Replaces the whole file at path with what change makes of its current bytes (empty when the file is
 // missing); change returns nullopt to leave the file alone. An exclusive lock on the file is held from the
 // read to the replacement, so two running programs never lose each other's change. The new bytes go to a

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QNetworkInformation>
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -84,23 +83,6 @@ bool PlatformReportsConnection()
                    reachability == QNetworkInformation::Reachability::Site;
     }
     return HasUpInterface() && HasDefaultRoute();
-}
-
-bool PlatformPageAnswers(const QByteArray &url, int timeoutMilliseconds)
-{
-    CURL *curl = curl_easy_init();
-    if (curl == nullptr)
-        return false;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMilliseconds));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    const CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    return result == CURLE_OK && status > 0;
 }
 
 namespace {
