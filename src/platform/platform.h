@@ -15,7 +15,8 @@ Text PlatformUserName();
 // Folder of the running program file, found from the executable itself, without a trailing separator.
 QString PlatformProgramDirectory();
 
-// The system's own view of connectivity: false only when it knows there is no usable connection.
+// The system's own view of connectivity: false only when it knows there is no usable connection (no interface
+// up besides loopback, or no default route).
 bool PlatformReportsConnection();
 
 // Replaces the whole file at path with what change makes of its current bytes (empty when the file is

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkInformation>
 
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -72,16 +71,11 @@ bool HasUpInterface()
 
 } // namespace
 
+// The kernel's view: a non-loopback interface that is up and a default route. It costs a fraction of a
+// millisecond; asking a network manager through QNetworkInformation loads its plugins first, which took 30 to
+// 110 ms of every start, and a machine without one answers "unknown" anyway.
 bool PlatformReportsConnection()
 {
-    if (QNetworkInformation::instance() == nullptr)
-        QNetworkInformation::loadDefaultBackend();
-    if (const QNetworkInformation *info = QNetworkInformation::instance()) {
-        const auto reachability = info->reachability();
-        if (reachability != QNetworkInformation::Reachability::Unknown)
-            return reachability == QNetworkInformation::Reachability::Online ||
-                   reachability == QNetworkInformation::Reachability::Site;
-    }
     return HasUpInterface() && HasDefaultRoute();
 }
 
