@@ -3,6 +3,7 @@
 // each; medians. Goal: at most 50 ms.
 
 #include "net/headertext.h"
+#include "../benchstats.h"
 
 #include <QElapsedTimer>
 
@@ -63,13 +64,6 @@ std::string PlainMerge(const std::string &sent, const std::string &received)
         result += item;
     }
     return result;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "net/webfetch.h"
 #include "support/loopbackhttpserver.h"
+#include "../benchstats.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,13 +46,6 @@ void ResetPeak()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "net/tlstrust.h"
 #include "support/loopbackhttpserver.h"
 #include "support/testcertificates.h"
+#include "../benchstats.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,13 +36,6 @@ bool Fetch(const QByteArray &url, const CaLocations &locations, const QByteArray
                     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
     curl_easy_cleanup(easy);
     return ok;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

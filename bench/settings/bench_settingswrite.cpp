@@ -5,6 +5,7 @@
 #include "net/text.h"
 #include "settings/profiletext.h"
 #include "settings/settingsfile.h"
+#include "../benchstats.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The new line after the section's last line: the section ends where the next one starts.
 QByteArray PlainInsert(const QByteArray &content, const QByteArray &header, const QByteArray &line)
