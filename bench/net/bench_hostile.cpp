@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
         page += "<p>countdown</p>";
     std::vector<Row> rows = {
         {"sane 10 KB page", Response::Http("HTTP/1.1 200 OK", {"Content-Type: text/html"}, page), 2},
-        {"raw bytes, no HTTP", Response::Raw(QByteArray("\x00\xE4\xB8 no HTTP\r\n\r\n\xFF", 19)), 2},
+        {"raw bytes, no HTTP", Response::Raw(QByteArray("\x00\xE4\xB8 no HTTP\r\n\r\n\xFF", 16)), 2},
         {"head dripped, 10 B/s", Response::Endless("HTTP/1.1 200 OK\r\nX-Slow: ", "a", 100), 2},
         {"endless head", Response::Endless("HTTP/1.1 200 OK\r\n", "X-More: " + QByteArray(1000, 'x') + "\r\n", 0), 2},
         {"body dripped, 10 B/s", Response::Endless("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "b", 100), 2},

@@ -491,7 +491,7 @@ private Q_SLOTS:
         QTest::addColumn<Text>("status");
         QTest::addColumn<int>("body");
         const Text noAnswer = Ansi("712 服务器未响应!");
-        QTest::newRow("raw bytes") << Response::Raw(QByteArray("\x00\xE4\xB8 no HTTP\r\n\r\n\xFF", 19)) << 2
+        QTest::newRow("raw bytes") << Response::Raw(QByteArray("\x00\xE4\xB8 no HTTP\r\n\r\n\xFF", 16)) << 2
                                    << noAnswer << int(NoBody);
         QTest::newRow("head dripped") << Response::Endless("HTTP/1.1 200 OK\r\nX-Slow: ", "a", 100) << 2 << noAnswer
                                       << int(NoBody);
@@ -603,8 +603,8 @@ private Q_SLOTS:
         QCOMPARE(server.requestCount(), succeeds ? 1 : 0);
     }
 
-    // The authorities are shared between exchanges, yet the extra CA file is what it holds at each exchange: a
-    // file rewritten with another CA trusts that CA alone, and an unreadable one fails the exchange.
+    // The extra CA file is what it holds at each exchange: a file rewritten with another CA trusts that CA alone,
+    // and an unreadable one fails the exchange.
     void extraCaFileAsItIsNow()
     {
         TestCertificates otherCa;
