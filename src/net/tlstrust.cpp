@@ -1,18 +1,18 @@
 #include "net/tlstrust.h"
 
+#include <QDirIterator>
+#include <QFile>
+
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <dirent.h>
-
 #include <cctype>
-#include <cstring>
-#include <memory>
 
 namespace {
 
-bool IsHashLinkName(const char *name)
+bool IsHashLinkName(const QByteArray &fileName)
 {
+    const char *name = fileName.constData();
     for (int i = 0; i < 8; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(name[i])))
             return false;
@@ -57,12 +57,13 @@ CURLcode AddExtraAuthorities(CURL *, void *sslContext, void *extraCaFile)
 
 bool IsHashedCaFolder(const QByteArray &folder)
 {
-    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(folder.constData()), &closedir);
-    if (!listing)
-        return false;
-    while (const dirent *entry = readdir(listing.get()))
-        if (IsHashLinkName(entry->d_name))
+    // Stops at the first one: a system folder holds hundreds.
+    QDirIterator entries(QFile::decodeName(folder), QDir::Files | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        if (IsHashLinkName(QFile::encodeName(entries.fileName())))
             return true;
+    }
     return false;
 }
 
