@@ -1,5 +1,5 @@
-// Draws the launcher's six tile pictures and the achievement medal into the folder given as argument.
-// Rebuild them with: cmake --build build --target pictures
+// Draws the launcher's six tile pictures, the achievement medal and the application icon into the folder
+// given as argument. Rebuild them with: cmake --build build --target pictures
 #include <QDir>
 #include <QFont>
 #include <QFontMetrics>
@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#ifdef KELVARO_DRAW_SVG
+#include <QSvgGenerator>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -30,6 +33,17 @@ QPen RoundPen(const QColor &color, qreal width)
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// Twelve ticks round a dial, the quarters longer, all ending at outer.
+void DialTicks(QPainter &p, QPointF centre, qreal quarterInner, qreal inner, qreal outer)
+{
+    for (int i = 0; i < 12; ++i) {
+        const qreal angle = i * M_PI / 6;
+        const qreal from = i % 3 == 0 ? quarterInner : inner;
+        p.drawLine(QPointF(centre.x() + from * std::sin(angle), centre.y() - from * std::cos(angle)),
+                   QPointF(centre.x() + outer * std::sin(angle), centre.y() - outer * std::cos(angle)));
+    }
+}
+
 // A 48 x 48 icon: a stopwatch.
 void Stopwatch(QPainter &p)
 {
@@ -46,12 +60,7 @@ void Stopwatch(QPainter &p)
     p.setPen(QPen(blue, 3.5));
     p.drawEllipse(QPointF(24, 28), 17, 17);
     p.setPen(RoundPen(blue.darker(130), 2));
-    for (int i = 0; i < 12; ++i) {
-        const qreal angle = i * M_PI / 6;
-        const qreal inner = i % 3 == 0 ? 10.5 : 12.5;
-        p.drawLine(QPointF(24 + inner * std::sin(angle), 28 - inner * std::cos(angle)),
-                   QPointF(24 + 14 * std::sin(angle), 28 - 14 * std::cos(angle)));
-    }
+    DialTicks(p, QPointF(24, 28), 10.5, 12.5, 14);
     p.setPen(RoundPen(QColor(0xd6, 0x3a, 0x2f), 2.5));
     p.drawLine(QPointF(24, 28), QPointF(31, 19));
     p.setPen(RoundPen(blue.darker(150), 2.5));
@@ -229,6 +238,81 @@ QImage EarnedMedal()
     return image;
 }
 
+
+// The application icon on a 128 x 128 canvas: a stopwatch whose face fills with the countdown's progress, on
+// a blue rounded square. Painted at any size, so the same drawing makes every icon size and the SVG.
+void ApplicationIcon(QPainter &p)
+{
+    const QColor blue(0x1f, 0x6f, 0xc5);
+    QLinearGradient back(0, 4, 0, 124);
+    back.setColorAt(0, QColor(0x4a, 0x9a, 0xf0));
+    back.setColorAt(1, blue.darker(115));
+    p.setPen(Qt::NoPen);
+    p.setBrush(back);
+    p.drawRoundedRect(QRectF(6, 6, 116, 116), 24, 24);
+
+    const QPointF centre(64, 72);
+    const qreal radius = 38;
+    p.setBrush(QColor(0xe8, 0xf1, 0xfb));
+    p.drawRoundedRect(QRectF(55, 14, 18, 13), 4, 4);
+    p.save();
+    p.translate(97, 37);
+    p.rotate(45);
+    p.drawRoundedRect(QRectF(-6, -6, 12, 10), 3, 3);
+    p.restore();
+    p.setPen(QPen(QColor(0xe8, 0xf1, 0xfb), 7));
+    p.setBrush(Qt::white);
+    p.drawEllipse(centre, radius, radius);
+    // Three quarters of the time gone.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xc2, 0x3d));
+    p.drawPie(QRectF(centre.x() - 30, centre.y() - 30, 60, 60), 90 * 16, 270 * 16);
+    p.setPen(RoundPen(blue.darker(140), 3));
+    DialTicks(p, centre, 28, 31, 34);
+    p.setPen(RoundPen(QColor(0xd6, 0x3a, 0x2f), 6));
+    p.drawLine(centre, QPointF(centre.x(), centre.y() - 27));
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue.darker(150));
+    p.drawEllipse(centre, 6, 6);
+}
+
+QImage IconImage(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 128.0, size / 128.0);
+    ApplicationIcon(p);
+    return image;
+}
+
+// The icons in the icon theme's layout, named by the program's desktop id, so installing is a plain copy.
+bool SaveIcons(const QDir &folder)
+{
+    const QString name = QStringLiteral("org.kelvaro.Kelvaro");
+    bool saved = true;
+    for (const int size : {48, 128, 256}) {
+        const QString sizeFolder = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);
+        saved &= folder.mkpath(sizeFolder) &&
+                 IconImage(size).save(folder.filePath(sizeFolder + QLatin1Char('/') + name + QStringLiteral(".png")), "PNG");
+    }
+#ifdef KELVARO_DRAW_SVG
+    const QString scalable = QStringLiteral("icons/hicolor/scalable/apps");
+    saved &= folder.mkpath(scalable);
+    QSvgGenerator svg;
+    svg.setFileName(folder.filePath(scalable + QLatin1Char('/') + name + QStringLiteral(".svg")));
+    svg.setSize(QSize(128, 128));
+    svg.setViewBox(QRect(0, 0, 128, 128));
+    svg.setTitle(QStringLiteral("Kelvaro"));
+    QPainter p(&svg);
+    p.setRenderHint(QPainter::Antialiasing);
+    ApplicationIcon(p);
+    saved &= p.end();
+#endif
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -258,5 +342,6 @@ int main(int argc, char *argv[])
         saved &= Tile(tile.width, tile.accent, tile.icon, QString::fromUtf8(tile.caption))
                      .save(folder.filePath(QString::fromUtf8(tile.file)), "PNG");
     saved &= EarnedMedal().save(folder.filePath(QStringLiteral("medal.png")), "PNG");
+    saved &= SaveIcons(folder);
     return saved ? 0 : 1;
 }

@@ -1,28 +1,28 @@
-// The announcement road end to end against the fake service on loopback (both requests, both parses,
-// ParseDocumentTexts) beside the same two requests made with plain libcurl and the same answers read with
-// QJsonDocument, in the same run.
+// The announcement road end to end against the fake service on loopback (both requests, the checks of both
+// texts, both parses, ParseDocumentTexts) beside its floor in the same rounds: the same two requests made with
+// plain libcurl, the same answers read with QJsonDocument, and the two bare script engines the road cannot do
+// without. The parts of the road are timed in the same rounds, to show where the time goes.
 #include "net/webfetch.h"
 #include "online/documentreader.h"
 #include "online/documenttexts.h"
+#include "online/jsonbounds.h"
+#include "roadtiming.h"
 #include "script/jsondocument.h"
 #include "support/fakedocumentservice.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
-constexpr int runs = 50;
+constexpr int runs = 31;
 
 size_t Collect(char *data, size_t size, size_t count, void *target)
 {
@@ -103,25 +103,13 @@ PlainTexts PlainRoad(const QByteArray &origin, const QByteArray &page)
     texts.head = childText(0, 0);
     const QString anchor = childText(2, 0);
     const qsizetype href = anchor.indexOf(QStringLiteral("href=\""));
-    if (href >= 0)
-        texts.link = anchor.mid(href + 6, anchor.indexOf(QStringLiteral("\">"), href + 6) - href - 6);
+    const qsizetype close = href < 0 ? -1 : anchor.indexOf(QLatin1Char('"'), href + 6);
+    if (close >= 0)
+        texts.link = anchor.mid(href + 6, close - href - 6);
     const QJsonArray lines = nodes.at(1).toObject().value(QStringLiteral("children")).toArray();
     for (const auto &line : lines)
         texts.body += line.toObject().value(QStringLiteral("text")).toString() + QStringLiteral("\r\n");
     return texts;
-}
-
-double MedianMilliseconds(const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return (times[runs / 2 - 1] + times[runs / 2]) / 2;
 }
 
 } // namespace
@@ -154,32 +142,53 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    Text definition;
-    const double fetch = MedianMilliseconds([&] { definition = FetchDocumentDefinition(page, where); });
-    const double parse = MedianMilliseconds([&] { ParseDocumentTexts(definition); });
-    const double road = MedianMilliseconds([&] { ParseDocumentTexts(FetchDocumentDefinition(page, where)); });
-    const double baseline = MedianMilliseconds([&] { PlainRoad(service.Origin(), page); });
-    // Where the time goes: the two requests alone, and one document parse alone.
-    const double requests = MedianMilliseconds([&] {
-        WebFetchRequest first{.url = page};
-        WebFetch(first);
-        WebFetchRequest second{.url = service.Origin() + "/api/document/view/get",
-                               .method = 1,
-                               .bodyText = "docId=a7Kq2Lx9",
-                               .cookies = first.receivedCookies};
-        WebFetch(second);
-    });
-    const double oneParse = MedianMilliseconds([&] {
-        JsonDocument document;
-        document.Parse(definition);
-    });
-    std::printf("announcement road, loopback http (2 requests, 2 parses, ParseDocumentTexts): %.2f ms (median of %d)\n",
-                road, runs);
-    std::printf("  of which FetchDocumentDefinition: %.2f ms, ParseDocumentTexts: %.2f ms\n", fetch, parse);
-    std::printf("  the 2 WebFetch requests alone: %.2f ms; one JsonDocument made and parsed: %.2f ms\n", requests,
-                oneParse);
-    std::printf("baseline, 2 plain libcurl requests + QJsonDocument: %.2f ms (median of %d)\n", baseline, runs);
-    std::printf("ratio: %.2f (goal: at most 2)\n", road / baseline);
+    const Text definition = FetchDocumentDefinition(page, where);
+    TimeSeries road;
+    TimeSeries floor;
+    TimeSeries fetch;
+    TimeSeries parse;
+    TimeSeries requests;
+    TimeSeries oneParse;
+    TimeSeries engines;
+    TimeSeries checks;
+    for (int i = 0; i < runs; ++i) {
+        road.Time([&] { ParseDocumentTexts(FetchDocumentDefinition(page, where)); });
+        floor.Time([&] {
+            QJSEngine first;
+            QJSEngine second;
+            PlainRoad(service.Origin(), page);
+        });
+        fetch.Time([&] { FetchDocumentDefinition(page, where); });
+        parse.Time([&] { ParseDocumentTexts(definition); });
+        requests.Time([&] {
+            WebFetchRequest first{.url = page};
+            WebFetch(first);
+            WebFetchRequest second{.url = service.Origin() + "/api/document/view/get",
+                                   .method = 1,
+                                   .bodyText = "docId=a7Kq2Lx9",
+                                   .cookies = first.receivedCookies};
+            WebFetch(second);
+        });
+        oneParse.Time([&] {
+            JsonDocument document;
+            document.Parse(definition);
+        });
+        engines.Time([] {
+            QJSEngine first;
+            QJSEngine second;
+        });
+        checks.Time([&] { IsBoundedJson(definition); });
+    }
+    std::printf("announcement road, loopback http (2 requests, 2 checks, 2 parses, ParseDocumentTexts): %.2f ms\n",
+                road.Median());
+    std::printf("floor, 2 bare QJSEngine + 2 plain libcurl requests + QJsonDocument: %.2f ms\n", floor.Median());
+    std::printf("ratio: %.2f (goal: at most 1.5); medians of %d interleaved runs\n", road.Median() / floor.Median(),
+                runs);
+    std::printf("  FetchDocumentDefinition %.2f ms, ParseDocumentTexts %.2f ms\n", fetch.Median(), parse.Median());
+    std::printf("  the 2 WebFetch requests alone %.2f ms; one JsonDocument made and parsed %.2f ms\n",
+                requests.Median(), oneParse.Median());
+    std::printf("  2 bare QJSEngine %.2f ms; the JSON check of the definition %.3f ms\n", engines.Median(),
+                checks.Median());
     curl_global_cleanup();
     return 0;
 }

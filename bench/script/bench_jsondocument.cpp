@@ -10,10 +10,10 @@
 #include <QJsonObject>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -22,6 +22,15 @@ double Median(std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
+}
+
+// This thread's processor time: on a busy machine a start that outlasts its time slice waits for the next one,
+// which the wall clock counts and this does not.
+double ThreadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
 }
 
 double PeakResidentMegabytes()
@@ -102,25 +111,40 @@ int main(int argc, char **argv)
     std::printf("peak resident memory of the parse: %.1f MB (%.1f MB before it)\n", PeakResidentMegabytes(),
                 residentBefore);
 
-    // (a) Engine start-up.
-    ours.clear();
-    baseline.clear();
+    // (a) Engine start through the first evaluation, support script loaded: a document that holds plain data
+    // (the program's documents), one that is given code (the sandbox's bounds are set up first), and a bare engine
+    // with one evaluation, interleaved. Wall and processor time of each.
+    std::vector<double> wall[3], cpu[3];
     for (int run = 0; run < 200; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        // The engine starts at the document's first request: IsReady is one that runs no script of its own.
-        auto document = std::make_unique<JsonDocument>();
-        document->GetEngine()->IsReady();
-        ours.push_back(timer.nsecsElapsed() / 1e3);
-        document.reset();
-        timer.restart();
-        auto engine = std::make_unique<QJSEngine>();
-        baseline.push_back(timer.nsecsElapsed() / 1e3);
+        for (int kind = 0; kind < 3; ++kind) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuStart = ThreadCpuMicroseconds();
+            if (kind == 0) {
+                JsonDocument document;
+                if (!document.Clear())
+                    return 1;
+            } else if (kind == 1) {
+                JsonDocument document;
+                if (!document.SetExpression("x", "1"))
+                    return 1;
+            } else {
+                QJSEngine engine;
+                if (!engine.evaluate(u"1"_qs).toBool())
+                    return 1;
+            }
+            wall[kind].push_back(timer.nsecsElapsed() / 1e3);
+            cpu[kind].push_back(ThreadCpuMicroseconds() - cpuStart);
+        }
     }
-    const double startOurs = Median(ours);
-    const double startBaseline = Median(baseline);
-    std::printf("engine start-up (new JsonDocument, support script loaded): %.0f us median of 200; bare QJSEngine: "
-                "%.0f us; ratio %.2f (goal <= 1.5)\n",
-                startOurs, startBaseline, startOurs / startBaseline);
+    const double bareWall = Median(wall[2]), bareCpu = Median(cpu[2]);
+    std::printf("engine start, document of data (new JsonDocument through its first evaluation): %.0f us median of "
+                "200 (processor %.0f us); bare QJSEngine with one evaluation: %.0f us (processor %.0f us); ratio "
+                "%.2f (processor %.2f) (goal <= 1.5)\n",
+                Median(wall[0]), Median(cpu[0]), bareWall, bareCpu, Median(wall[0]) / bareWall,
+                Median(cpu[0]) / bareCpu);
+    std::printf("engine start, document given code (sandbox bounds set up first): %.0f us median of 200 (processor "
+                "%.0f us); ratio %.2f (processor %.2f) to the bare engine\n",
+                Median(wall[1]), Median(cpu[1]), Median(wall[1]) / bareWall, Median(cpu[1]) / bareCpu);
     return 0;
 }

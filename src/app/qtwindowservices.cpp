@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/programwindow.h"
+#include "platform/desktopnotice.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -74,4 +75,11 @@ QString QtWindowServices::ProgramDirectory() { return PlatformProgramDirectory()
 QString QtWindowServices::DesktopDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+void QtWindowServices::RequestAttention(QWidget &window) { QApplication::alert(&window); }
+
+void QtWindowServices::ShowDesktopNotice(const Text &title, const Text &text)
+{
+    ::ShowDesktopNotice(AnsiToQString(title), AnsiToQString(text));
 }

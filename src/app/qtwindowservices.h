@@ -19,6 +19,8 @@ public:
     Text UserName() override;
     QString ProgramDirectory() override;
     QString DesktopDirectory() override;
+    void RequestAttention(QWidget &window) override;
+    void ShowDesktopNotice(const Text &title, const Text &text) override;
 
     // The page and trust of the network test; the configured page unless a deployment's start says otherwise.
     NetworkTest networkTest;

@@ -37,4 +37,8 @@ public:
     virtual QString ProgramDirectory() = 0;
     // The user's desktop folder; empty when it cannot be determined.
     virtual QString DesktopDirectory() = 0;
+    // Asks the window system to draw the user's eye to the window (an urgent hint, a flashing task bar entry).
+    virtual void RequestAttention(QWidget &window) = 0;
+    // A desktop notification where the session has a notification service; nothing otherwise, silently.
+    virtual void ShowDesktopNotice(const Text &title, const Text &text) = 0;
 };

@@ -3,6 +3,7 @@
 #include "net/codepage.h"
 #include "net/markertext.h"
 #include "net/webfetch.h"
+#include "online/jsonbounds.h"
 #include "script/jsondocument.h"
 #include "script/namevaluelist.h"
 
@@ -38,6 +39,10 @@ Text FetchDocumentDefinition(const Text &pageAddress, const DocumentService &whe
                          .processPendingEvents = pendingEvents,
                          .extraCaFile = service.extraCaFile};
     WebFetch(view); // only the raw answer bytes count: they are UTF-8 JSON
-    document.Parse(Utf8ToAnsi(view.responseBytes));
+    const Text answer = Utf8ToAnsi(view.responseBytes);
+    // The engine reads the answer as code: only JSON of a sane size gets that far.
+    if (!IsBoundedJson(answer))
+        return {};
+    document.Parse(answer);
     return document.GetText("data.definition");
 }

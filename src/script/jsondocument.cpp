@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,135 @@ QString ElementValue(const Text &value, bool raw)
     return raw ? Q(value) : QLatin1Char('\'') + Q(value) + QLatin1Char('\'');
 }
 
+enum class TextKind { TooLarge, Code, Data };
+
+// Compiling a text is one step that the watchdog cannot interrupt, and some texts are costly or fatal there: a
+// literal or a call with about half a million items overflows the engine's value stack, the members of one object
+// literal cost time with the square of their number, and groups nested tens of thousands deep in a regular
+// expression literal overflow the parser. The bounds lie far above any real document. Brackets and commas inside
+// string literals are skipped; a text with what could hide a string from this scan (a regular expression or a
+// comment, a template, an HTML-like comment) is not JSON, and every bracket and comma in it counts, under
+// tighter bounds. A text of nothing but literals (an object or array of strings, numbers, true, false and null)
+// is data: evaluating it runs no code.
+TextKind ScanScriptText(const QString &code)
+{
+    constexpr qsizetype MaxItems = 400000; // commas in the whole text
+    constexpr qsizetype MaxItemsUnsure = 10000;
+    constexpr double MaxMemberWork = 2e8; // the members of each brace pair, squared and added up
+    constexpr qsizetype MaxParentheses = 1000;
+    enum class Scan { Fits, TooLarge, Unsure };
+    bool data = true;
+    const auto scan = [&code, &data](bool skipStrings) {
+        const qsizetype maxItems = skipStrings ? MaxItems : MaxItemsUnsure;
+        std::vector<std::pair<bool, qsizetype>> open; // a brace or not, and the commas directly inside
+        qsizetype items = 0, parentheses = 0;
+        double memberWork = 0;
+        const auto close = [&open, &memberWork] {
+            if (open.empty())
+                return;
+            if (open.back().first)
+                memberWork += double(open.back().second) * double(open.back().second);
+            open.pop_back();
+        };
+        const auto word = [&code](qsizetype at) {
+            for (const QLatin1String literal : {QLatin1String("true"), QLatin1String("false"), QLatin1String("null")})
+                if (QStringView(code).mid(at, literal.size()) == literal &&
+                    (at + literal.size() >= code.size() || !code.at(at + literal.size()).isLetterOrNumber()))
+                    return literal.size();
+            return qsizetype(0);
+        };
+        char16_t quote = 0;
+        bool first = true;
+        for (qsizetype i = 0; i < code.size(); ++i) {
+            const char16_t c = code.at(i).unicode();
+            if (quote != 0) {
+                if (c == u'\\')
+                    ++i;
+                else if (c == quote)
+                    quote = 0;
+                continue;
+            }
+            // A bare string at the top is code: eval runs it.
+            if (first && c != u' ' && c != u'\t') {
+                first = false;
+                data = data && c != u'"' && c != u'\'';
+            }
+            switch (c) {
+            case u'"':
+            case u'\'':
+                if (skipStrings)
+                    quote = c;
+                break;
+            case u'/':
+            case u'`':
+                if (skipStrings)
+                    return Scan::Unsure;
+                break;
+            case u'<':
+            case u'-':
+                if (skipStrings && (code.mid(i, 4) == QLatin1String("<!--") || code.mid(i, 3) == QLatin1String("-->")))
+                    return Scan::Unsure;
+                data = data && c == u'-';
+                break;
+            case u'(':
+                data = false;
+                if (++parentheses > MaxParentheses)
+                    return Scan::TooLarge;
+                open.emplace_back(false, 0);
+                break;
+            case u'[':
+            case u'{':
+                open.emplace_back(c == u'{', 0);
+                break;
+            case u')':
+                parentheses = std::max<qsizetype>(0, parentheses - 1);
+                close();
+                break;
+            case u']':
+            case u'}':
+                close();
+                break;
+            case u',':
+                if (++items > maxItems)
+                    return Scan::TooLarge;
+                if (!open.empty())
+                    ++open.back().second;
+                break;
+            case u':':
+            case u' ':
+            case u'\t':
+            case u'+':
+            case u'.':
+                break;
+            default:
+                if (c >= u'0' && c <= u'9')
+                    break;
+                if ((c == u'e' || c == u'E') && i > 0 && (code.at(i - 1).isDigit() || code.at(i - 1) == u'.'))
+                    break;
+                if (const qsizetype length = word(i)) {
+                    i += length - 1;
+                    break;
+                }
+                data = false;
+                break;
+            }
+            if (memberWork > MaxMemberWork)
+                return Scan::TooLarge;
+        }
+        while (!open.empty())
+            close();
+        return memberWork > MaxMemberWork ? Scan::TooLarge : Scan::Fits;
+    };
+    Scan result = scan(true);
+    if (result == Scan::Unsure) {
+        data = false;
+        result = scan(false);
+    }
+    if (result == Scan::TooLarge)
+        return TextKind::TooLarge;
+    return data ? TextKind::Data : TextKind::Code;
+}
+
 } // namespace
 
 JsonDocument::JsonDocument() : rootName("da")
@@ -56,6 +186,11 @@ void JsonDocument::StartEngine()
     // No component-model set-up: the engine is a library linked in, not a system component. The engine starts
     // at this document's first request, so a document made and then parsed starts one engine, not two.
     auto fresh = std::make_shared<ScriptEngine>();
+    // Paths and the texts that the operations build are the program's own code; what a caller gives as code
+    // (Parse of anything but data, expressions, raw values) clears this before it reaches the engine.
+    fresh->dataOnly = true;
+    if (engine)
+        fresh->limits = engine->limits; // the document's bounds and deadline go on with its next engine
     const QString root = Root();
     fresh->SetStartup([root](ScriptEngine &started) {
         // The root's declaration rides with the support script: one compile instead of two.
@@ -68,6 +203,12 @@ void JsonDocument::StartEngine()
         rebuilt.RunTrustedCode(QStringLiteral("var ") + root + QStringLiteral(" = null"));
     });
     engine = std::move(fresh);
+}
+
+void JsonDocument::CodeFollows()
+{
+    if (engine)
+        engine->dataOnly = false;
 }
 
 bool JsonDocument::RunCode(const QString &code)
@@ -110,8 +251,21 @@ bool JsonDocument::ParseScriptText(QString text)
     // Line breaks become escape sequences everywhere, so one between two tokens is a syntax error.
     text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    // A text beyond the bounds reads as one that is no valid expression: the root stays null. Plain data needs
+    // no sandbox bounds; anything else is hardened against before it runs.
+    const TextKind kind = ScanScriptText(text);
+    if (kind == TextKind::TooLarge)
+        return false;
+    if (kind == TextKind::Code)
+        CodeFollows();
     RunCode(QStringLiteral("var ") + Root() + QStringLiteral(" = eval(") + text + QStringLiteral(")"));
     return EvalTruth(Root() + QStringLiteral(" != null"));
+}
+
+void JsonDocument::SetDeadline(ScriptWatchdog::Clock::time_point deadline)
+{
+    if (engine)
+        engine->limits.deadline = deadline;
 }
 
 bool JsonDocument::Clear()
@@ -148,6 +302,7 @@ bool JsonDocument::SetValue(Text path, const Text &value, bool isJson)
     const bool exists = ResolvePath(path);
     const QString p = Q(path);
     if (isJson) {
+        CodeFollows();
         const QString v = value.isEmpty() ? QStringLiteral("{}") : Q(value);
         if (exists)
             return EvalTruth(p + QStringLiteral(" = get__extend(") + p + QStringLiteral(", ") + v +
@@ -166,6 +321,7 @@ bool JsonDocument::SetValue(Text path, const Text &value, bool isJson)
 
 bool JsonDocument::SetExpression(Text path, const Text &expression)
 {
+    CodeFollows();
     return EvalTruth(Resolved(path) + QStringLiteral(" = eval(") + Q(expression) + QStringLiteral(")"));
 }
 
@@ -229,6 +385,7 @@ JsonDocument JsonDocument::GetObject(Text path)
 
 bool JsonDocument::Push(const Text &value, Text path, bool raw)
 {
+    CodeFollows(); // the value goes in unescaped, raw or not
     const QString p = Resolved(path);
     return EvalTruth(QStringLiteral("if (Object.prototype.toString.call(") + p +
                      QStringLiteral(") != '[object Array]') { ") + p + QStringLiteral(" = new Array() } ") + p +
@@ -251,6 +408,7 @@ Text JsonDocument::GetElementText(int index, Text path, bool asJson)
 
 bool JsonDocument::SetElement(int index, Text path, const Text &value, bool raw)
 {
+    CodeFollows();
     return EvalTruth(Resolved(path) + QLatin1Char('[') + Index(index) + QStringLiteral("] = ") +
                      ElementValue(value, raw));
 }

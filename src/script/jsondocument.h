@@ -19,6 +19,9 @@ public:
     std::shared_ptr<ScriptEngine> engine; // its requests fail when the engine could not be set up
 
     void StartEngine();
+    // No request of this document runs past the deadline, also after later Parse calls: a caller that reads
+    // several documents gives them one budget. Requests past it fail at once.
+    void SetDeadline(ScriptWatchdog::Clock::time_point deadline);
     // Evaluates "var da = eval(" text ")": the text is code, not checked as JSON. Starts a fresh engine.
     bool Parse(const Text &text);
     bool Clear();
@@ -50,6 +53,7 @@ private:
     JsonDocument DocumentFromScript(const QString &stringifyScript);
     QString Root() const;
     QString Resolved(Text path);
+    void CodeFollows();
 
     bool RunCode(const QString &code);
     bool EvalTruth(const QString &code);

@@ -53,15 +53,25 @@ public:
     // Given the fresh engine that replaces one whose request ran away, after the start-up code.
     void SetRecovery(std::function<void(ScriptEngine &)> recovery) { recover = std::move(recovery); }
 
-    // How long a request may run and how much the process may grow meanwhile.
+    // How long a request, and all of them together, may run, and how much the process may grow meanwhile. A
+    // request past the total or the deadline fails at once without running.
     ScriptWatchdog::Limits limits;
+
+    // Set by an owner that gives the engine nothing but data and its own code: the bounds against hostile code
+    // are set up only once this is cleared, before the first request that carries code from elsewhere.
+    bool dataOnly = false;
 
     // Interruptions seen by this engine so far.
     int RunawayCount() const { return runaways; }
 
 private:
-    std::optional<QJSValue> Evaluate(const QString &code);
-    std::optional<QJSValue> EvaluateOnce(const QString &code, bool &interrupted);
+    using Clock = ScriptWatchdog::Clock;
+
+    // asText: the value comes back as a string, converted under the same watch as the evaluation.
+    std::optional<QJSValue> Evaluate(const QString &code, bool asText = false);
+    std::optional<QJSValue> EvaluateOnce(const QString &code, Clock::time_point deadline, bool asText,
+                                         bool &interrupted);
+    std::optional<QJSValue> EvaluateOwnCode(const QString &code);
     bool Start();
     void CreateEngine();
     bool Harden();
@@ -69,6 +79,8 @@ private:
     std::unique_ptr<QJSEngine> js;
     std::function<void(ScriptEngine &)> startup;
     std::function<void(ScriptEngine &)> recover;
+    QJSValue textConverter;
+    Clock::duration spent{};
     bool started = false;
     int runaways = 0;
     bool hardened = false;

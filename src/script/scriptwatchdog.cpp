@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-using Clock = std::chrono::steady_clock;
+using Clock = ScriptWatchdog::Clock;
 
 struct ScriptWatchEntry {
     QJSEngine *engine = nullptr;
@@ -19,6 +19,8 @@ struct ScriptWatchEntry {
 namespace {
 // Often enough to catch a doubling string long before it reaches gigabytes.
 constexpr auto PollInterval = std::chrono::milliseconds(5);
+// A document's requests come in bursts: polling on a little after the last one spares waking the thread for each.
+constexpr int LingerPolls = 20;
 } // namespace
 
 ScriptWatchdog &ScriptWatchdog::Instance()
@@ -31,31 +33,41 @@ ScriptWatchdog::ScriptWatchdog() : thread([this] { Run(); }) {}
 
 ScriptWatchdog::~ScriptWatchdog()
 {
-    {
-        std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    wake.notify_all();
+    stopping = true;
+    started.fetch_add(1);
+    started.notify_all();
     thread.join();
 }
 
+// The thread holds the lock only to look at the entries, never while it sleeps or waits: a request that starts
+// or ends never waits for the thread to be scheduled, however busy the machine.
 void ScriptWatchdog::Run()
 {
-    std::unique_lock lock(mutex);
+    int emptyPolls = 0;
     while (!stopping) {
-        if (entries.empty()) {
-            idle = true;
-            wake.wait(lock);
+        unsigned seen = 0;
+        bool empty = false;
+        {
+            std::lock_guard lock(mutex);
+            empty = entries.empty();
+            emptyPolls = empty ? emptyPolls + 1 : 0;
+            if (empty && emptyPolls > LingerPolls) {
+                seen = started.load();
+                idle = true;
+            }
+        }
+        if (idle) {
+            started.wait(seen);
             idle = false;
+            emptyPolls = 0;
             continue;
         }
         // Most requests end within one interval and are never looked at.
-        wake.wait_for(lock, PollInterval);
-        if (stopping || entries.empty())
+        std::this_thread::sleep_for(PollInterval);
+        if (empty)
             continue;
-        lock.unlock();
         const qint64 resident = PlatformResidentBytes();
-        lock.lock();
+        std::lock_guard lock(mutex);
         const auto now = Clock::now();
         for (ScriptWatchEntry &entry : entries) {
             if (entry.interrupted)
@@ -74,21 +86,20 @@ void ScriptWatchdog::Run()
     }
 }
 
-ScriptWatchdog::Watch::Watch(QJSEngine &engine, const Limits &limits)
+ScriptWatchdog::Watch::Watch(QJSEngine &engine, Clock::time_point deadline, qint64 growthBytes)
 {
     ScriptWatchdog &watchdog = Instance();
-    bool sleeping = false;
     {
         std::lock_guard lock(watchdog.mutex);
-        sleeping = watchdog.idle;
         ScriptWatchEntry &added = watchdog.entries.emplace_back();
         added.engine = &engine;
-        added.deadline = Clock::now() + std::chrono::milliseconds(limits.milliseconds);
-        added.growthBytes = limits.growthBytes;
+        added.deadline = deadline;
+        added.growthBytes = growthBytes;
         entry = &added;
     }
-    if (sleeping)
-        watchdog.wake.notify_all();
+    watchdog.started.fetch_add(1);
+    if (watchdog.idle)
+        watchdog.started.notify_all();
 }
 
 bool ScriptWatchdog::Watch::Finish()

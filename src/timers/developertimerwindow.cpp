@@ -3,22 +3,17 @@
 #include "app/controls.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
-#include "timers/clocktext.h"
 #include "timers/commandlogview.h"
 #include "timers/commandshell.h"
-#include "timers/timeconverterwindow.h"
+#include "timers/countdown.h"
 
 #include <QButtonGroup>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-
-#include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -45,8 +40,6 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
     progressCaption = MakeLabel(Ansi("计时进度"), {40, 200, 48, 32}, this, {.transparent = false});
     progressBar = new QProgressBar(this);
     progressBar->setGeometry(128, 192, 312, 40);
-    progressBar->setRange(0, 0);
-    progressBar->setValue(0);
     progressBar->setAccessibleName(progressCaption->text());
     converterButton = MakeButton(Ansi("时间换算器"), {0, 240, 48, 32}, this);
     startButton = MakeButton(Ansi("开始计时"), {48, 240, 64, 32}, this);
@@ -69,16 +62,17 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
     commandLog->setGeometry(464, 40, 368, 224);
     commandLog->setAccessibleName(AnsiToQString(Ansi("命令日志")));
 
-    clockTimer = MakeSecondTimer(this);
-    countdownTimer = MakeSecondTimer(this);
-
-    connect(clockTimer, &QTimer::timeout, this, &DeveloperTimerWindow::ClockTick);
-    // Queued: the end box runs a nested event loop inside the tick handler, and a timer never fires again
-    // while its own handler is still running; with a prompt the countdown keeps ticking behind the box.
-    connect(countdownTimer, &QTimer::timeout, this, &DeveloperTimerWindow::CountdownTick, Qt::QueuedConnection);
-    connect(startButton, &QPushButton::clicked, this, &DeveloperTimerWindow::StartClicked);
-    connect(pauseButton, &QPushButton::clicked, this, &DeveloperTimerWindow::PauseClicked);
-    connect(converterButton, &QPushButton::clicked, this, &DeveloperTimerWindow::ConverterClicked);
+    countdown = std::make_unique<Countdown>(services, *this,
+                                            Countdown::Controls{.clockField = clockField,
+                                                                .durationField = durationField,
+                                                                .progressBar = progressBar,
+                                                                .startButton = startButton,
+                                                                .pauseButton = pauseButton,
+                                                                .converterButton = converterButton},
+                                            state.developerElapsedSeconds);
+    clockTimer = countdown->clockTimer;
+    countdownTimer = countdown->countdownTimer;
+    connect(countdown.get(), &Countdown::TimeUp, this, &DeveloperTimerWindow::TimeUp);
     connect(optionGroup, &QButtonGroup::idClicked, this, &DeveloperTimerWindow::OptionClicked);
 }
 
@@ -105,8 +99,7 @@ void DeveloperTimerWindow::OnCreate()
 void DeveloperTimerWindow::OnDestroy()
 {
     // Closing ends a running countdown without a message and without its command.
-    countdownTimer->stop();
-    clockTimer->stop();
+    countdown->Close();
     if (!ownsShell)
         return;
     ownsShell = false;
@@ -120,41 +113,29 @@ void DeveloperTimerWindow::OnDestroy()
 
 void DeveloperTimerWindow::ClockTick()
 {
-    clockField->setText(AnsiToQString(ClockText(QDateTime::currentDateTime())));
+    countdown->ClockTick();
 }
 
 void DeveloperTimerWindow::StartClicked()
 {
-    if (durationField->text().isEmpty()) {
-        services.ShowMessageBox(Ansi("主人，您还没输入时间呢！"), Ansi("提示"), BoxIcon::Error);
-        return;
-    }
-    services.ShowMessageBox(Ansi("主人，计时已开始！"), Ansi("提示"), BoxIcon::Information);
-    countdownTimer->start(1000);
-    // A duration of 0 or less never ends; the bar then simply stays empty.
-    progressBar->setRange(0, std::max(DurationFromText(FieldText(durationField)), 0));
-    progressBar->setValue(0);
-    state.developerElapsedSeconds = 0;
+    countdown->Start();
 }
 
 void DeveloperTimerWindow::CountdownTick()
 {
-    // A tick still queued when the countdown was paused, ended or its window closed is dropped.
-    if (!countdownTimer->isActive())
-        return;
-    if (state.developerElapsedSeconds < INT_MAX)
-        ++state.developerElapsedSeconds;
-    progressBar->setValue(state.developerElapsedSeconds);
-    if (DurationFromText(FieldText(durationField)) != state.developerElapsedSeconds)
-        return;
+    countdown->Tick();
+}
+
+void DeveloperTimerWindow::TimeUp()
+{
     const Text prompt = FieldText(promptField);
     if (!prompt.isEmpty()) {
-        // The countdown goes on ticking behind the box; those ticks are past the duration and end above.
-        services.ShowMessageBox(prompt, "Mirrolet", BoxIcon::Information);
-        countdownTimer->stop();
+        // The countdown goes on ticking behind the box; those ticks are past the duration and end there.
+        countdown->ShowEndBox(prompt, "Mirrolet");
+        countdown->Stop();
     } else {
-        countdownTimer->stop();
-        services.ShowMessageBox(Ansi("（默认提示语）主人，你的计时已到！"), "Mirrolet", BoxIcon::Information);
+        countdown->Stop();
+        countdown->ShowEndBox(Ansi("（默认提示语）主人，你的计时已到！"), "Mirrolet");
     }
     const Text command = FieldText(commandField);
     if (command.isEmpty())
@@ -165,22 +146,11 @@ void DeveloperTimerWindow::CountdownTick()
     commandField->setFocus();
 }
 
-void DeveloperTimerWindow::PauseClicked()
-{
-    countdownTimer->stop();
-}
-
 void DeveloperTimerWindow::OptionClicked(int index)
 {
     const std::array<Text, 4> presets = PlatformPresetCommands();
     if (index >= 0 && index < static_cast<int>(presets.size()))
         commandField->setText(AnsiToQString(presets[index]));
-}
-
-void DeveloperTimerWindow::ConverterClicked()
-{
-    TimeConverterWindow converter(services, this);
-    services.OpenModal(converter);
 }
 
 void DeveloperTimerWindow::AppendToLog(const Text &text)

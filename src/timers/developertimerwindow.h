@@ -4,9 +4,11 @@
 #include "platform/shell.h"
 
 #include <array>
+#include <memory>
 
 struct ProgramState;
 class CommandLogView;
+class Countdown;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -26,14 +28,12 @@ public:
     void OnCreate() override;
     void OnDestroy() override;
 
-    // Handlers.
+    // Handlers; the clock, start, tick, pause and converter are the shared countdown's.
     void ClockTick();
     void StartClicked();
     void CountdownTick();
-    void PauseClicked();
     // index: 0 shut down, 1 log off, 2 restart, 3 hibernate.
     void OptionClicked(int index);
-    void ConverterClicked();
     // Puts output of the interpreter at the end of the log and scrolls to it.
     void AppendToLog(const Text &text);
 
@@ -57,10 +57,14 @@ public:
     QButtonGroup *optionGroup = nullptr;
     QLabel *commandLogCaption = nullptr;
     CommandLogView *commandLog = nullptr;
+    std::unique_ptr<Countdown> countdown;
+    // The countdown's timers.
     QTimer *clockTimer = nullptr;
     QTimer *countdownTimer = nullptr;
 
 private:
+    void TimeUp();
+
     ProgramState &state;
     // Whether the interpreter in the program-wide state is the one this window started.
     bool ownsShell = false;

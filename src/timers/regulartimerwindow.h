@@ -2,6 +2,9 @@
 
 #include "app/programwindow.h"
 
+#include <memory>
+
+class Countdown;
 class MusicPlayer;
 class QCheckBox;
 class QLabel;
@@ -17,16 +20,15 @@ class RegularTimerWindow : public ProgramWindow {
     Q_OBJECT
 public:
     RegularTimerWindow(WindowServices &services, ProgramState &state, QWidget *parent = nullptr);
+    ~RegularTimerWindow() override;
 
     void OnDestroy() override;
 
-    // Handlers.
+    // Handlers; the clock, start, tick, pause and converter are the shared countdown's.
     void ClockTick();
     void StartClicked();
     void CountdownTick();
-    void PauseClicked();
     void StopMusicClicked();
-    void ConverterClicked();
 
     QLabel *clockCaption = nullptr;
     QLineEdit *clockField = nullptr;
@@ -41,12 +43,13 @@ public:
     QPushButton *startButton = nullptr;
     QPushButton *pauseButton = nullptr;
     QPushButton *stopMusicButton = nullptr;
+    std::unique_ptr<Countdown> countdown;
+    // The countdown's timers.
     QTimer *clockTimer = nullptr;
     QTimer *countdownTimer = nullptr;
 
 private:
-    int ReadDuration() const;
-    void ShowPosition(int count);
+    void TimeUp();
     // The program's player, made at the first playback.
     MusicPlayer &Music();
 

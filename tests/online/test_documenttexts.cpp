@@ -45,7 +45,10 @@ private Q_SLOTS:
         QTest::newRow("a further attribute after href")
             << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
                        "{\"text\":\"<a href=\\\"https://dl.example/k\\\" target=\\\"_blank\\\">k</a>\"}")
-            << Text("h") << Text("x\r\n") << Text("https://dl.example/k\" target=\"_blank");
+            << Text("h") << Text("x\r\n") << Text("https://dl.example/k");
+        QTest::newRow("href without its closing quote")
+            << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}", "{\"text\":\"<a href=\\\"https://dl.example/k>k</a>\"}")
+            << Text("h") << Text("x\r\n") << Text();
         QTest::newRow("no href marker") << Outline("{\"text\":\"h\"}", "{\"text\":\"x\"}",
                                                    "{\"text\":\"<a href='https://dl.example/k'>k</a>\"}")
                                         << Text("h") << Text("x\r\n") << Text();
@@ -73,6 +76,25 @@ private Q_SLOTS:
         QCOMPARE(texts.head, head);
         QCOMPARE(texts.body, body);
         QCOMPARE(texts.link, link);
+    }
+
+    // The lines are read while the budget lasts; heading and link are read whatever it is.
+    void linesStopAtTheBudget()
+    {
+        Text lines = "{\"text\":\"x\"}";
+        for (int i = 1; i < 2000; ++i)
+            lines += ",{\"text\":\"x\"}";
+        const Text definition =
+            Outline("{\"text\":\"h\"}", lines.constData(), "{\"text\":\"<a href=\\\"https://dl.example/k\\\">k</a>\"}");
+
+        const DocumentTexts none = ParseDocumentTexts(definition, std::chrono::milliseconds(0));
+        QCOMPARE(none.head, Text("h"));
+        QCOMPARE(none.link, Text("https://dl.example/k"));
+        QCOMPARE(none.body, Text());
+
+        const DocumentTexts all = ParseDocumentTexts(definition, std::chrono::minutes(10));
+        QCOMPARE(all.body.size(), 2000 * 3);
+        QCOMPARE(all.body.count("x\r\n"), 2000);
     }
 
     void emptyAddressesAreTheConfiguredOnes()

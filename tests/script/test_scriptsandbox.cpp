@@ -1,5 +1,6 @@
 #include "script/jsondocument.h"
 #include "script/scriptengine.h"
+#include "support/hostiledefinitions.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -95,6 +96,91 @@ private Q_SLOTS:
         QCOMPARE(document.Count("a"), 2);
     }
 
+    // Hostile definitions read the way the outline is read: every row ends, with nothing read, and the document
+    // parses an ordinary text afterwards.
+    void hostileDefinitions_data()
+    {
+        QTest::addColumn<Text>("text");
+        QTest::addColumn<bool>("parses");
+        for (const HostileDefinition &hostile : HostileDefinitions())
+            QTest::newRow(hostile.name) << hostile.text << hostile.parses;
+    }
+    void hostileDefinitions()
+    {
+        QFETCH(Text, text);
+        QFETCH(bool, parses);
+        JsonDocument document;
+        QCOMPARE(document.Parse(text), parses);
+        QCOMPARE(ReadOutline(document), Text());
+        QVERIFY(document.Parse("{\"nodes\":[{\"children\":[{\"text\":\"v\"}]}]}"));
+        QCOMPARE(ReadOutline(document), Text("v"));
+    }
+
+    // A text of nothing but literals runs no code, so its engine goes without the bounds; anything that could run
+    // code gets them before it runs.
+    void onlyDataGoesWithoutBounds_data()
+    {
+        QTest::addColumn<Text>("text");
+        QTest::addColumn<bool>("bounded");
+        QTest::newRow("literals") << Text("{\"a\":[1,-2.5e3,true,false,null,\"f(x) /* `y` */\", 'z']}") << false;
+        QTest::newRow("bare string, evaluated as code") << Text("\"'x'.repeat(9)\"") << true;
+        QTest::newRow("call") << Text("{\"a\":Array(3)}") << true;
+        QTest::newRow("name") << Text("[Infinity]") << true;
+        QTest::newRow("getter") << Text("{get a() { return 1; }}") << true;
+        QTest::newRow("comment") << Text("{\"a\":1}/**/") << true;
+    }
+    void onlyDataGoesWithoutBounds()
+    {
+        QFETCH(Text, text);
+        QFETCH(bool, bounded);
+        JsonDocument document;
+        document.Parse(text);
+        const QString bounds = u"typeof Function.prototype.connect"_qs; // the bounds remove it
+        QCOMPARE(document.GetEngine()->EvalText(bounds) == u"undefined"_qs, bounded);
+        document.SetExpression("b", "2");
+        QCOMPARE(document.GetEngine()->EvalText(bounds), u"undefined"_qs);
+    }
+
+    // A value's text comes from the value's own code; when that code fails, so does the read.
+    void conversionsFailLikeEvaluations_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("throwing toString") << u"({toString: function () { throw new Error('boom'); }})"_qs;
+        QTest::newRow("no conversion at all") << u"Object.create(null)"_qs;
+        QTest::newRow("looping toString") << u"({toString: function () { for (;;) {} }})"_qs;
+        QTest::newRow("throwing Proxy") << u"new Proxy({}, {get: function () { throw 1; }})"_qs;
+    }
+    void conversionsFailLikeEvaluations()
+    {
+        QFETCH(QString, code);
+        ScriptEngine engine;
+        QCOMPARE(engine.EvalText(code), QString());
+        QCOMPARE(engine.EvalNumber(code), 0.0);
+        QCOMPARE(engine.EvalText(u"({toString: function () { return 'ok'; }})"_qs), u"ok"_qs);
+    }
+
+    // Requests share a budget: a document whose reads each stay under the bound still ends in time, and a
+    // caller's deadline holds through Parse.
+    void budgetAndDeadline()
+    {
+        ScriptEngine engine;
+        engine.limits.totalMilliseconds = 400;
+        const QString slow = u"(function () { var t = Date.now(); while (Date.now() - t < 150) {} return 'x'; })()"_qs;
+        QCOMPARE(engine.EvalText(slow), u"x"_qs);
+        QCOMPARE(engine.EvalText(slow), u"x"_qs);
+        QCOMPARE(engine.EvalText(slow), QString()); // cut short at the total
+        QCOMPARE(engine.RunawayCount(), 1);
+        QCOMPARE(engine.EvalText(u"'quick'"_qs), u"quick"_qs); // in the rebuilt engine, with nothing of the old
+
+        JsonDocument document;
+        document.SetDeadline(ScriptWatchdog::Clock::now());
+        QVERIFY(!document.Parse("{\"a\":\"1\"}"));
+        QCOMPARE(document.GetText("a"), Text());
+        document.SetDeadline(ScriptWatchdog::Clock::time_point::max());
+        QVERIFY(document.Parse("{\"a\":\"1\"}"));
+        QCOMPARE(document.GetText("a"), Text("1"));
+    }
+
     // A run-away request fails even when it is not Parse; the shared engine is rebuilt for every handle.
     void runawayInAnEditingOperation()
     {
@@ -131,6 +217,42 @@ private Q_SLOTS:
         QVERIFY(engine.EvalTruth(u"new Uint8Array(4) instanceof Uint8Array"_qs));
         QVERIFY(!engine.RunCode(u"new new Uint8Array(1).constructor(1 << 30)"_qs));
         QVERIFY(!engine.RunCode(u"Uint8Array(4)"_qs));
+    }
+
+    // The bounded built-ins, the wrapped constructors and eval behave as before at ordinary sizes.
+    void boundedBuiltInsAtOrdinarySizes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("normalize") << u"'e\u0301'.normalize('NFC') === '\u00e9'"_qs << u"true"_qs;
+        QTest::newRow("array concat") << u"[1].concat([2, 3], 4).join('')"_qs << u"1234"_qs;
+        QTest::newRow("Object.assign") << u"JSON.stringify(Object.assign({a: 1}, {b: 2}, 'c'))"_qs
+                                       << u"{\"0\":\"c\",\"a\":1,\"b\":2}"_qs;
+        QTest::newRow("Object.create with members") << u"Object.create({}, {x: {value: 5}}).x"_qs << u"5"_qs;
+        QTest::newRow("URI coders") << u"decodeURIComponent(encodeURIComponent('\u4e2d a')) + unescape(escape('b'))"_qs
+                                    << u"\u4e2d ab"_qs;
+        QTest::newRow("spread and for-of")
+            << u"(function () { var n = 0; for (var x of new Set([1, 2])) n += x; return Math.max(...[n, 1]) + [...'ab'].length; })()"_qs
+            << u"5"_qs;
+        QTest::newRow("Proxy") << u"new Proxy(new Proxy({a: 1}, {}), {}).a + Proxy.revocable({b: 2}, {}).proxy.b"_qs
+                               << u"3"_qs;
+        QTest::newRow("RegExp")
+            << u"new RegExp('(a)(b)').exec('ab')[2] + RegExp('x', 'g').global + (/c/ instanceof RegExp) + 'abc'.search('c')"_qs
+            << u"btruetrue2"_qs;
+        QTest::newRow("eval and Function")
+            << u"eval('1 + 2') + Function('a', 'return a * 2')(3) + (function () {}).constructor('return 1')()"_qs
+            << u"10"_qs;
+        QTest::newRow("JSON.parse") << u"JSON.parse('[1,{\"a\":2}]')[1].a"_qs << u"2"_qs;
+        QTest::newRow("prototypes")
+            << u"(function () { var o = Object.setPrototypeOf({}, {k: 7}), p = {}; p.__proto__ = o; return p.k + Object.keys({a: 1, b: 2}).length; })()"_qs
+            << u"9"_qs;
+    }
+    void boundedBuiltInsAtOrdinarySizes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        ScriptEngine engine;
+        QCOMPARE(engine.EvalText(code), expected);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "support/scriptedwindowservices.h"
 
+#include <QWidget>
+
 void ScriptedWindowServices::OpenModal(ProgramWindow &window)
 {
     const QString name = QString::fromLatin1(window.metaObject()->className());
@@ -91,4 +93,15 @@ int ScriptedWindowServices::Count(const QString &prefix) const
         if (call.startsWith(prefix))
             ++count;
     return count;
+}
+
+void ScriptedWindowServices::RequestAttention(QWidget &window)
+{
+    calls.append(QStringLiteral("attention:") + QString::fromLatin1(window.metaObject()->className()));
+}
+
+void ScriptedWindowServices::ShowDesktopNotice(const Text &title, const Text &text)
+{
+    calls.append(QStringLiteral("notice:") + AnsiToQString(title));
+    notices.append({text, title, BoxIcon::Information});
 }

@@ -19,11 +19,13 @@ public:
     };
 
     // Every call in order, as short strings: "modal:ClassName", "box:<title>", "wait:2000", "events",
-    // "clipboard-get", "clipboard-put", "open:<address>", "network", "user".
+    // "clipboard-get", "clipboard-put", "open:<address>", "network", "user", "attention:ClassName",
+    // "notice:<title>".
     QStringList calls;
     QList<Box> boxes;
     QStringList openedWindows; // class names of the windows opened modally, in order
     QList<Text> openedAddresses;
+    QList<Box> notices; // desktop notices, with the information icon
     int waitedMilliseconds = 0;
 
     // Answers.
@@ -57,6 +59,8 @@ public:
     Text UserName() override;
     QString ProgramDirectory() override;
     QString DesktopDirectory() override;
+    void RequestAttention(QWidget &window) override;
+    void ShowDesktopNotice(const Text &title, const Text &text) override;
 
     // Counts the recorded calls that start with prefix.
     int Count(const QString &prefix) const;

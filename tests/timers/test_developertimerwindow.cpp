@@ -129,6 +129,10 @@ private slots:
         QCOMPARE(w.clockTimer->timerType(), Qt::PreciseTimer);
         QCOMPARE(w.countdownTimer->timerType(), Qt::PreciseTimer);
         QVERIFY(!w.countdownTimer->isActive());
+        // Empty and plain before any countdown, not Qt's animated busy bar of a 0..0 range.
+        QCOMPARE(w.progressBar->minimum(), 0);
+        QCOMPARE(w.progressBar->maximum(), 1);
+        QCOMPARE(w.progressBar->value(), 0);
     }
 
     void shutdownWithoutPromptStopsFirstAndSendsAfterOk()
@@ -298,6 +302,10 @@ private slots:
             QVERIFY(f.window.countdownTimer->isActive());
             QCOMPARE(f.services.boxes.size(), 1);
             QVERIFY(f.commands.isEmpty());
+            // An empty plain bar: a 0..0 range would be Qt's animated busy bar.
+            QCOMPARE(f.window.progressBar->minimum(), 0);
+            QCOMPARE(f.window.progressBar->maximum(), 1);
+            QCOMPARE(f.window.progressBar->value(), 0);
         });
     }
 

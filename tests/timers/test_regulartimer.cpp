@@ -74,6 +74,10 @@ private Q_SLOTS:
         QCOMPARE(w.clockTimer->timerType(), Qt::PreciseTimer);
         QVERIFY(!w.countdownTimer->isActive());
         QCOMPARE(w.countdownTimer->timerType(), Qt::PreciseTimer);
+        // Empty and plain: a 0..0 range would be Qt's animated busy bar.
+        QCOMPARE(w.progressBar->minimum(), 0);
+        QCOMPARE(w.progressBar->maximum(), 1);
+        QCOMPARE(w.progressBar->value(), 0);
 
         const Text before = ClockText(QDateTime::currentDateTime());
         w.ClockTick();
@@ -165,7 +169,11 @@ private Q_SLOTS:
         QVERIFY(!buttonDuringBox);
         QVERIFY(!f.window.countdownTimer->isActive());
         QCOMPARE(f.window.stopMusicButton->isEnabled(), buttonEnabled);
-        QStringList expected{QStringLiteral("box:") + AnsiToQString(title)};
+        // The window is not in front here: the user is drawn to it and a notice carries the box's text.
+        QStringList expected{QStringLiteral("attention:RegularTimerWindow"), QStringLiteral("notice:") + AnsiToQString(title),
+                             QStringLiteral("box:") + AnsiToQString(title)};
+        QCOMPARE(f.services.notices.size(), 1);
+        QCOMPARE(f.services.notices.last().text, text);
         if (music)
             expected << QStringLiteral("play:/opt/kelvaro/music.mp3");
         QCOMPARE(f.services.calls, expected);
@@ -184,15 +192,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("duration");
         QTest::addColumn<int>("endTick"); // 0: never ends
-        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("maximum"); // a countdown that never ends keeps an empty bar of 0..1, never 0..0
         QTest::newRow("leading space") << QStringLiteral(" 10") << 10 << 10;
         QTest::newRow("trailing letters") << QStringLiteral("10abc") << 10 << 10;
         QTest::newRow("full-width digits") << QStringLiteral("１０") << 10 << 10;
         QTest::newRow("fraction") << QStringLiteral("1.5") << 1 << 1;
-        QTest::newRow("letters") << QStringLiteral("abc") << 0 << 0;
-        QTest::newRow("zero") << QStringLiteral("0") << 0 << 0;
-        QTest::newRow("negative") << QStringLiteral("-3") << 0 << 0;
-        QTest::newRow("spaces only") << QStringLiteral("  ") << 0 << 0;
+        QTest::newRow("letters") << QStringLiteral("abc") << 0 << 1;
+        QTest::newRow("zero") << QStringLiteral("0") << 0 << 1;
+        QTest::newRow("negative") << QStringLiteral("-3") << 0 << 1;
+        QTest::newRow("spaces only") << QStringLiteral("  ") << 0 << 1;
     }
     void durationReading()
     {
@@ -212,6 +220,8 @@ private Q_SLOTS:
         }
         QCOMPARE(endedOn, endTick);
         QCOMPARE(f.window.countdownTimer->isActive(), endTick == 0);
+        QCOMPARE(f.window.progressBar->minimum(), 0);
+        QCOMPARE(f.window.progressBar->value(), endTick == 0 ? 0 : maximum);
     }
 
     // Ticks keep coming while the end box is open; they run past the duration and never end again.

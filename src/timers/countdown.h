@@ -1,0 +1,78 @@
+#pragma once
+
+#include "net/text.h"
+#include "platform/sleepinhibitor.h"
+
+#include <QObject>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QWidget;
+class WindowServices;
+
+// The countdown both timer windows share: the live clock, the duration read from its field, start, the
+// one-second tick with its progress bar, pause and the converter button. The window only decides what
+// happens when the time is up (TimeUp), including the moment the countdown stops (Stop).
+class Countdown : public QObject {
+    Q_OBJECT
+public:
+    // The window's controls that the countdown drives; they must outlive it.
+    struct Controls {
+        QLineEdit *clockField = nullptr;
+        QLineEdit *durationField = nullptr;
+        QProgressBar *progressBar = nullptr;
+        QPushButton *startButton = nullptr;
+        QPushButton *pauseButton = nullptr;
+        QPushButton *converterButton = nullptr;
+    };
+
+    // elapsedSeconds is the program-wide count of this kind of countdown: it outlives the window. Both timers
+    // start stopped; the window starts the clock when its behaviour says.
+    Countdown(WindowServices &services, QWidget &window, const Controls &controls, int &elapsedSeconds);
+    // Ends a running countdown like Close.
+    ~Countdown() override;
+
+    // Handlers.
+    void ClockTick();
+    void Start();
+    void Tick();
+    void OpenConverter();
+
+    // Stops the countdown (pause, the end); the count and the bar keep their values.
+    void Stop();
+    // The window is closing: the countdown ends without any message, and the clock stops.
+    void Close();
+
+    bool IsRunning() const;
+    int ReadDuration() const;
+
+    // The box that says the time is up. When the program is not in front, the window system is first asked
+    // to draw the user to the window, and a desktop notice carries the same text.
+    void ShowEndBox(const Text &text, const Text &title);
+
+    QTimer *const clockTimer;
+    QTimer *const countdownTimer;
+
+Q_SIGNALS:
+    // A countdown began counting from 0; also sent when a running one is restarted.
+    void Started();
+    // A running countdown stopped: paused, ended by its window, or its window closed.
+    void Stopped();
+    // The count has reached the duration. The countdown is still running: the window's end handling stops it
+    // at the moment its behaviour asks for.
+    void TimeUp();
+
+private:
+    void ShowCount(int count);
+
+    WindowServices &services;
+    QWidget &window;
+    Controls controls;
+    int &elapsedSeconds;
+    // The bar's end as read at start; 0 or less: the countdown never ends and the bar stays empty.
+    int barMaximum = 0;
+    // The machine must not sleep while counting: a sleeping machine would miss the end and its command.
+    SleepInhibitor keepAwake;
+};
