@@ -1,5 +1,7 @@
-// Time from exec to the first window on screen, and resident memory at that moment: the launcher beside a
-// bare Qt Widgets window, each started in turns, median of the runs.
+// Time from exec to the first window on screen, and resident memory at that moment: the launcher's real start
+// (announcement over HTTPS and network test against the loopback document service) beside its floor (a window
+// with one Chinese label after two plain libcurl HTTPS requests and one QJsonDocument parse), a window with
+// the label alone and a bare Qt Widgets window; started in turns, median of the runs.
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -79,9 +81,13 @@ int main(int argc, char *argv[])
     const Program programs[] = {
         {"bare Qt window", STARTUP_BARE, {}},
         {"bare window, one Chinese label", STARTUP_BARE, {QStringLiteral("--label")}},
+        {"floor: labelled window, 2 HTTPS, JSON", STARTUP_BARE,
+         {QStringLiteral("--label"), QStringLiteral("--online"), origin, QString::fromLocal8Bit(caFile)}},
         {"kelvaro launcher", STARTUP_KELVARO, {origin, QString::fromLocal8Bit(caFile)}},
     };
-    constexpr int count = 3;
+    constexpr int count = 4;
+    constexpr int launcher = 3;
+    constexpr int floor = 2;
     QList<double> times[count];
     QList<double> memory[count];
     Start start;
@@ -103,15 +109,17 @@ int main(int argc, char *argv[])
         rss[which] = Median(memory[which]);
     }
     for (int which = 0; which < count; ++which)
-        std::printf("start-up time to first window, %-32s %6.1f ms (median of %d)\n", programs[which].name, time[which],
+        std::printf("start-up time to first window, %-40s %6.1f ms (median of %d)\n", programs[which].name, time[which],
                     runs);
-    std::printf("start-up time, launcher / bare window: %.2fx (goal 1.5x); launcher / labelled window: %.2fx\n",
-                time[2] / time[0], time[2] / time[1]);
+    std::printf("start-up time, launcher / floor: %.2fx (goal 1.3x); launcher / labelled window: %.2fx; "
+                "launcher / bare window: %.2fx\n",
+                time[launcher] / time[floor], time[launcher] / time[1], time[launcher] / time[0]);
     for (int which = 0; which < count; ++which)
-        std::printf("resident memory at first window, %-30s %6.1f MB (median of %d)\n", programs[which].name,
+        std::printf("resident memory at first window, %-38s %6.1f MB (median of %d)\n", programs[which].name,
                     rss[which], runs);
-    std::printf("resident memory, launcher / bare window: %.2fx (goal 1.3x); launcher / labelled window: %.2fx\n",
-                rss[2] / rss[0], rss[2] / rss[1]);
+    std::printf("resident memory, launcher / floor: %.2fx (goal 1.3x); launcher / labelled window: %.2fx; "
+                "launcher / bare window: %.2fx\n",
+                rss[launcher] / rss[floor], rss[launcher] / rss[1], rss[launcher] / rss[0]);
     documents.kill();
     documents.waitForFinished(10000);
     return 0;

@@ -4,6 +4,7 @@
 
 #include "net/webfetch.h"
 #include "support/loopbackhttpserver.h"
+#include "../benchstats.h"
 
 #include <curl/curl.h>
 
@@ -53,12 +54,6 @@ bool WebFetchGet(const QByteArray &url, qsizetype expectedSize)
     WebFetchRequest request{.url = url};
     WebFetch(request);
     return request.responseBytes.size() == expectedSize && request.statusText == "200 OK";
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -14,6 +14,11 @@
 #include <QTimer>
 #include <QUrl>
 
+QtWindowServices::QtWindowServices()
+    : networkTest{.systemReportsConnection = &PlatformReportsConnection, .pageUrl = Config::networkTestPage}
+{
+}
+
 void QtWindowServices::OpenModal(ProgramWindow &window)
 {
     window.OnCreate();
@@ -60,7 +65,7 @@ bool QtWindowServices::OpenAddress(const Text &address)
 
 bool QtWindowServices::IsNetworkAvailable()
 {
-    return PlatformReportsConnection() && PlatformPageAnswers(Config::networkTestPage, 3000);
+    return RunNetworkTest(networkTest);
 }
 
 Text QtWindowServices::UserName() { return PlatformUserName(); }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/windowservices.h"
+#include "net/networktest.h"
 
 // The window services on Qt Widgets: QDialog::exec nesting, QMessageBox, the system clipboard and browser.
 class QtWindowServices : public WindowServices {
 public:
+    QtWindowServices();
     void OpenModal(ProgramWindow &window) override;
     void ShowMessageBox(const Text &text, const Text &title, BoxIcon icon) override;
     void ProcessPendingEvents() override;
@@ -19,4 +21,7 @@ public:
     QString DesktopDirectory() override;
     void RequestAttention(QWidget &window) override;
     void ShowDesktopNotice(const Text &title, const Text &text) override;
+
+    // The page and trust of the network test; the configured page unless a deployment's start says otherwise.
+    NetworkTest networkTest;
 };

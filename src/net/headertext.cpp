@@ -2,6 +2,8 @@
 
 #include "net/markertext.h"
 
+#include <QSet>
+
 namespace {
 
 const Text lineBreak("\r\n");
@@ -83,10 +85,14 @@ Text CookieName(const Text &item)
 
 Text UniqueJoin(const Text &text, const Text &separator)
 {
+    // A set of what was kept: a list search per piece made long cookie lists take seconds.
     QList<Text> kept;
+    QSet<Text> seen;
     for (const Text &piece : SplitText(text, separator)) {
-        if (!kept.contains(piece))
+        if (!seen.contains(piece)) {
+            seen.insert(piece);
             kept.append(piece);
+        }
     }
     return JoinText(kept, separator);
 }
@@ -96,22 +102,24 @@ Text MergeCookies(Text &sent, Text &received)
     sent = CookieListForm(sent);
     received = CookieListForm(received);
     QList<Text> merged = SplitText(received, cookieSeparator);
+    // The names present so far, sent items added included, so the first sent item of a name is the only one.
+    QSet<Text> names;
+    names.reserve(merged.size());
+    for (const Text &item : merged)
+        names.insert(CookieName(item));
     for (const Text &item : SplitText(sent, cookieSeparator)) {
         const Text name = CookieName(item);
-        bool present = false;
-        for (const Text &other : merged) {
-            if (CookieName(other) == name) {
-                present = true;
-                break;
-            }
-        }
-        if (!present)
+        if (!names.contains(name)) {
+            names.insert(name);
             merged.append(item);
+        }
     }
     Text result;
     for (const Text &item : merged) {
-        if (!item.endsWith("=deleted"))
-            result += item + cookieSeparator;
+        if (!item.endsWith("=deleted")) {
+            result += item;
+            result += cookieSeparator;
+        }
     }
     result.chop(2);
     result = UniqueJoin(result, cookieSeparator);

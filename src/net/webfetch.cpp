@@ -3,19 +3,16 @@
 #include "net/codepage.h"
 #include "net/headertext.h"
 #include "net/markertext.h"
+#include "net/tlstrust.h"
 #include "script/regexmatcher.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <curl/curl.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
-#include <map>
+#include <algorithm>
 #include <memory>
-#include <mutex>
-#include <utility>
 
 namespace {
 
@@ -92,31 +89,69 @@ template <typename T> bool Set(CURL *easy, CURLoption option, T value)
     return curl_easy_setopt(easy, option, value) == CURLE_OK;
 }
 
+// No answer may exhaust memory: a body beyond this ends the read as a failed one, with what was read; a head
+// beyond its own bound ends the exchange as one that got no answer. Both lie far above any page or document.
+constexpr qsizetype maxBodyBytes = 32 * 1024 * 1024;
+constexpr qsizetype maxHeadBytes = 1024 * 1024;
+
 // What one exchange delivered, gathered by libcurl's callbacks.
 struct Exchange {
     CURL *easy = nullptr;
     QByteArray body;
-    QByteArray head;            // the head being read, or the last one read
+    QByteArray head;            // the head being read, or the last one read, as text
+    qsizetype headBytes = 0;    // raw bytes of the head being read
     int completedHeads = 0;     // final heads of every hop (interim 1xx heads not counted)
     long requestSizeAtHead = 0; // bytes of requests sent when the last head completed
 };
 
 size_t OnBody(char *data, size_t size, size_t count, void *user)
 {
-    static_cast<Exchange *>(user)->body.append(data, static_cast<qsizetype>(size * count));
-    return size * count;
+    auto *exchange = static_cast<Exchange *>(user);
+    const qsizetype room = maxBodyBytes - exchange->body.size();
+    const qsizetype bytes = static_cast<qsizetype>(size * count);
+    exchange->body.append(data, std::min(bytes, room));
+    // Fewer bytes taken than given makes libcurl end the transfer.
+    return bytes <= room ? size * count : 0;
+}
+
+// A raw header line as text: the bytes are read as UTF-8 (or, when they are not, as code page 936) and the
+// characters converted back through UTF-16, so a value that ends in a lone lead byte cannot join the line break
+// or the next line to itself.
+Text HeaderLineText(QByteArrayView raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString characters = utf8.decode(raw);
+    if (utf8.hasError())
+        characters = DecodeCodePage936(raw.toByteArray());
+    return Utf16ToAnsi(QByteArray(reinterpret_cast<const char *>(characters.utf16()), characters.size() * 2));
+}
+
+bool IsAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (IsLeadByte(c))
+            return false;
+    return true;
 }
 
 size_t OnHeaderLine(char *data, size_t size, size_t count, void *user)
 {
     auto *exchange = static_cast<Exchange *>(user);
     QByteArrayView line(data, static_cast<qsizetype>(size * count));
-    if (line.startsWith("HTTP/"))
+    if (line.startsWith("HTTP/")) {
         exchange->head.clear();
+        exchange->headBytes = 0;
+    }
+    exchange->headBytes += line.size();
+    if (exchange->headBytes > maxHeadBytes)
+        return 0;
     // Every line of the block ends with CR LF, also when the server ended it with a bare line feed.
     if (line.endsWith('\n'))
         line.chop(line.endsWith("\r\n") ? 2 : 1);
-    exchange->head += line;
+    if (IsAscii(line))
+        exchange->head += line;
+    else
+        exchange->head += HeaderLineText(line);
     exchange->head += lineBreak;
     if (line.isEmpty()) {
         // Interim 1xx heads are followed by the real one.
@@ -127,128 +162,6 @@ size_t OnHeaderLine(char *data, size_t size, size_t count, void *user)
         }
     }
     return size * count;
-}
-
-// The certificate authorities a secure exchange trusts: libcurl's own (its CA bundle and folder) and the
-// caller's extra CA file, if any.
-struct TrustRequest {
-    QByteArray bundle;    // libcurl's CA file; empty for none
-    QByteArray folder;    // libcurl's CA folder; empty for none
-    QByteArray extraFile; // empty for none
-};
-
-// Adds the PEM certificates and revocation lists of pem, as a CA file read by OpenSSL would: false when one
-// cannot be added or there is none.
-bool AddPemAuthorities(X509_STORE *store, const QByteArray &pem)
-{
-    BIO *bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
-    if (bio == nullptr)
-        return false;
-    STACK_OF(X509_INFO) *infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    if (infos == nullptr)
-        return false;
-    int added = 0;
-    int failed = 0;
-    for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
-        const X509_INFO *info = sk_X509_INFO_value(infos, i);
-        if (info->x509 != nullptr)
-            ++(X509_STORE_add_cert(store, info->x509) == 1 ? added : failed);
-        if (info->crl != nullptr)
-            ++(X509_STORE_add_crl(store, info->crl) == 1 ? added : failed);
-    }
-    sk_X509_INFO_pop_free(infos, X509_INFO_free);
-    return failed == 0 && added > 0;
-}
-
-// Trust stores built once and shared by every secure connection that asks for the same authorities: libcurl
-// would parse its whole CA bundle again for each connection, which made up most of the announcement read at
-// start. A store is keyed by the extra CA file's contents (not its name) and the verification flags.
-class SharedTrustStores {
-public:
-    ~SharedTrustStores()
-    {
-        for (const auto &entry : stores)
-            X509_STORE_free(entry.second);
-    }
-
-    // A new reference to the store, or nullptr when an authority cannot be read.
-    X509_STORE *Get(const TrustRequest &trust, unsigned long flags)
-    {
-        QByteArray extra;
-        if (!trust.extraFile.isEmpty()) {
-            QFile file(QString::fromLocal8Bit(trust.extraFile));
-            if (!file.open(QIODevice::ReadOnly))
-                return nullptr;
-            extra = file.readAll();
-        }
-        const std::lock_guard<std::mutex> lock(mutex);
-        const Key key{trust.bundle + '\0' + trust.folder + '\0' + extra, flags};
-        auto found = stores.find(key);
-        if (found == stores.end()) {
-            X509_STORE *store = Build(trust, extra, flags);
-            if (store == nullptr)
-                return nullptr;
-            found = stores.emplace(key, store).first;
-        }
-        X509_STORE_up_ref(found->second);
-        return found->second;
-    }
-
-private:
-    using Key = std::pair<QByteArray, unsigned long>;
-
-    static X509_STORE *Build(const TrustRequest &trust, const QByteArray &extra, unsigned long flags)
-    {
-        X509_STORE *store = X509_STORE_new();
-        if (store == nullptr)
-            return nullptr;
-        const bool built = (trust.bundle.isEmpty() || X509_STORE_load_file(store, trust.bundle.constData()) == 1) &&
-                           (trust.folder.isEmpty() || X509_STORE_load_path(store, trust.folder.constData()) == 1) &&
-                           (trust.extraFile.isEmpty() || AddPemAuthorities(store, extra)) &&
-                           X509_STORE_set_flags(store, flags) == 1;
-        if (!built) {
-            X509_STORE_free(store);
-            return nullptr;
-        }
-        return store;
-    }
-
-    std::mutex mutex;
-    std::map<Key, X509_STORE *> stores;
-};
-
-SharedTrustStores &TrustStores()
-{
-    // Made after libcurl's global set-up, so it is released before OpenSSL's own clean-up at exit.
-    static SharedTrustStores stores;
-    return stores;
-}
-
-bool StoreIsEmpty(X509_STORE *store)
-{
-    return sk_X509_OBJECT_num(X509_STORE_get0_objects(store)) == 0;
-}
-
-// Called by libcurl for each new TLS context, after it has set the context up.
-CURLcode UseTrustStore(CURL *, void *sslContext, void *request)
-{
-    SSL_CTX *context = static_cast<SSL_CTX *>(sslContext);
-    const TrustRequest &trust = *static_cast<const TrustRequest *>(request);
-    X509_STORE *own = SSL_CTX_get_cert_store(context);
-    if (!StoreIsEmpty(own)) {
-        // A store libcurl filled itself (a proxy's, whose authorities are its own): only widen it.
-        if (trust.extraFile.isEmpty())
-            return CURLE_OK;
-        return X509_STORE_load_locations(own, trust.extraFile.constData(), nullptr) == 1 ? CURLE_OK
-                                                                                         : CURLE_SSL_CACERT_BADFILE;
-    }
-    // The server's context: libcurl was told to load nothing; the shared store takes over its flags.
-    X509_STORE *shared = TrustStores().Get(trust, X509_VERIFY_PARAM_get_flags(X509_STORE_get0_param(own)));
-    if (shared == nullptr)
-        return CURLE_SSL_CACERT_BADFILE;
-    SSL_CTX_set_cert_store(context, shared); // takes the reference Get gave
-    return CURLE_OK;
 }
 
 // The failure number of an exchange that libcurl ended with code: 701 for an address it could not read, 713 when
@@ -281,11 +194,12 @@ int FailureOf(CURLcode code, const Exchange &exchange)
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SEND_ERROR:
-    case CURLE_UNSUPPORTED_PROTOCOL:
         return 711;
     default:
         break;
     }
+    // Bytes that are no HTTP answer at all (libcurl refuses them as a protocol it does not speak) after the
+    // request went out: no response arrived.
     long requestSize = 0;
     curl_easy_getinfo(exchange.easy, CURLINFO_REQUEST_SIZE, &requestSize);
     return requestSize > exchange.requestSizeAtHead ? 712 : 711;
@@ -429,9 +343,12 @@ Text WebFetch(WebFetchRequest &request)
     if (!Set(e, CURLOPT_PROXY, request.proxy.constData()))
         return fail(Failure(702));
 
+    // The time-out bounds each phase and also the whole exchange: a peer that drips its answer a few bytes at a
+    // time must not hold the calling (GUI) thread past it. A deadline met before the final head arrived ends as a
+    // response that never came; one met while reading the body, as a failed read with what was read.
     const long t = TimeoutMilliseconds(request.timeoutSeconds);
     if (!Set(e, CURLOPT_CONNECTTIMEOUT_MS, t) || !Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L) ||
-        !Set(e, CURLOPT_LOW_SPEED_TIME, t / 1000))
+        !Set(e, CURLOPT_LOW_SPEED_TIME, t / 1000) || !Set(e, CURLOPT_TIMEOUT_MS, t))
         return fail(Failure(705));
 
     // Connection: a fresh one that is closed afterwards, HTTP/1.1 only, nothing carried between calls.
@@ -473,21 +390,9 @@ Text WebFetch(WebFetchRequest &request)
             return fail(Failure(707));
     }
 
-    // Certificates and host names are always verified; an extra CA file only widens what is trusted. libcurl's
-    // own authorities come from a store shared by all exchanges instead of being read again for each one.
-    TrustRequest trust;
-    trust.extraFile = request.extraCaFile.toLocal8Bit();
-    const char *bundle = nullptr;
-    const char *folder = nullptr;
-    if (curl_easy_getinfo(e, CURLINFO_CAINFO, &bundle) == CURLE_OK &&
-        curl_easy_getinfo(e, CURLINFO_CAPATH, &folder) == CURLE_OK) {
-        trust.bundle = bundle;
-        trust.folder = folder;
-    }
-    if (!Set(e, CURLOPT_SSL_VERIFYPEER, 1L) || !Set(e, CURLOPT_SSL_VERIFYHOST, 2L) ||
-        !Set(e, CURLOPT_CAINFO, static_cast<const char *>(nullptr)) ||
-        !Set(e, CURLOPT_CAPATH, static_cast<const char *>(nullptr)) ||
-        !Set(e, CURLOPT_SSL_CTX_FUNCTION, &UseTrustStore) || !Set(e, CURLOPT_SSL_CTX_DATA, &trust))
+    // Certificates and host names are always verified; an extra CA file only widens what is trusted.
+    const QByteArray extraCaFile = QFile::encodeName(request.extraCaFile);
+    if (!SetUpTrust(e, SystemCaLocations(), extraCaFile))
         return fail(CertificateFailure());
 
     // No cookie engine is switched on, so the only cookies sent are the caller's and none are kept.

@@ -24,7 +24,7 @@ struct WebFetchRequest {
     Text proxy{};     // empty: a direct connection (proxy environment variables are ignored too)
     Text proxyUser{}; // basic credentials for the proxy, used only with proxyPassword
     Text proxyPassword{};
-    int timeoutSeconds = 0;          // connect phase and each idle stretch of the exchange; 0 or less: 30 seconds
+    int timeoutSeconds = 0;          // each phase and the whole exchange; 0 or less: 30 seconds
     Text redirectLocation{};         // out: written only when a response line begins with "Location: "
     Text statusText{};               // out: status code and reason phrase, or a failure text
     QByteArray responseBytes{};      // out: the response body exactly as received
@@ -37,13 +37,14 @@ struct WebFetchRequest {
     // run between steps so that windows keep repainting (the window layer passes one that delivers no input);
     // empty: nothing is pumped.
     std::function<void()> processPendingEvents{};
-    // A PEM file of certificate authorities trusted in addition to the system's store. Certificates and host
-    // names are always verified.
+    // A PEM file of certificate authorities trusted in addition to the system's (which are looked up in its CA
+    // folder). Certificates and host names are always verified.
     QString extraCaFile{};
 };
 
 // One complete HTTP or HTTPS request with its own connection; returns the response body as text (decoded when an
 // HTML page declares another character set). Every failure leaves a text in statusText and an empty result.
+// A body is kept up to 32 MB; a longer one ends as a failed read (713) with what was read.
 Text WebFetch(WebFetchRequest &request);
 
 // The header block that a call sends for these parameters (the default lines, the capitalised names, the

@@ -15,11 +15,9 @@ Text PlatformUserName();
 // Folder of the running program file, found from the executable itself, without a trailing separator.
 QString PlatformProgramDirectory();
 
-// The system's own view of connectivity: false only when it knows there is no usable connection.
+// The system's own view of connectivity: false only when it knows there is no usable connection (no interface
+// up besides loopback, or no default route).
 bool PlatformReportsConnection();
-
-// A GET of the page with a short time-out; true when any HTTP answer arrived.
-bool PlatformPageAnswers(const QByteArray &url, int timeoutMilliseconds);
 
 // Replaces the whole file at path with what change makes of its current bytes (empty when the file is
 // missing); change returns nullopt to leave the file alone. An exclusive lock on the file is held from the

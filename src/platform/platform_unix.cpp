@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkInformation>
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -73,34 +71,12 @@ bool HasUpInterface()
 
 } // namespace
 
+// The kernel's view: a non-loopback interface that is up and a default route. It costs a fraction of a
+// millisecond; asking a network manager through QNetworkInformation loads its plugins first, which took 30 to
+// 110 ms of every start, and a machine without one answers "unknown" anyway.
 bool PlatformReportsConnection()
 {
-    if (QNetworkInformation::instance() == nullptr)
-        QNetworkInformation::loadDefaultBackend();
-    if (const QNetworkInformation *info = QNetworkInformation::instance()) {
-        const auto reachability = info->reachability();
-        if (reachability != QNetworkInformation::Reachability::Unknown)
-            return reachability == QNetworkInformation::Reachability::Online ||
-                   reachability == QNetworkInformation::Reachability::Site;
-    }
     return HasUpInterface() && HasDefaultRoute();
-}
-
-bool PlatformPageAnswers(const QByteArray &url, int timeoutMilliseconds)
-{
-    CURL *curl = curl_easy_init();
-    if (curl == nullptr)
-        return false;
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMilliseconds));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    const CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    return result == CURLE_OK && status > 0;
 }
 
 namespace {

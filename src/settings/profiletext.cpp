@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -11,7 +12,7 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-Text TrimBlanks(const Text &text)
+QByteArrayView TrimBlanks(QByteArrayView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -19,21 +20,43 @@ Text TrimBlanks(const Text &text)
         ++begin;
     while (end > begin && (IsBlank(text.at(end - 1)) || text.at(end - 1) == '\r'))
         --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
 }
 
-bool SameName(const Text &a, const Text &b)
+// Whether the names are equal once trimmed and upper-cased as UpperAscii does it (the second byte of a two-byte
+// character keeps its case), compared in place: a file of many lines is compared line by line at every write.
+bool SameName(QByteArrayView a, QByteArrayView b)
 {
-    return UpperAscii(TrimBlanks(a)) == UpperAscii(TrimBlanks(b));
+    a = TrimBlanks(a);
+    b = TrimBlanks(b);
+    if (a.size() != b.size())
+        return false;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (upper(a.at(i)) != upper(b.at(i)))
+            return false;
+        // Equal lead bytes: the second bytes must be equal as they are.
+        if (IsLeadByte(a.at(i)) && ++i < a.size() && a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
 }
 
-// One line of the file: its bytes with the line end, and what it means.
+bool SameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0);
+}
+
+// One line of the file, as a place in its contents (which outlive it), and what it means.
 struct Line {
-    QByteArray bytes; // as in the file, line end included
+    QByteArrayView bytes; // as in the file, line end included
     enum Kind { Other, Section, Entry } kind = Other;
-    Text name;             // section or key name, blanks trimmed
+    QByteArrayView name;   // section or key name, blanks trimmed
     qsizetype equals = -1; // index of '=' in bytes, for entries
-    Text value;            // entries: the value, blanks trimmed
+    QByteArrayView value;  // entries: the value, blanks trimmed
+
+    QByteArrayView WithoutLineFeed() const { return bytes.endsWith('\n') ? bytes.chopped(1) : bytes; }
+    qsizetype End(const QByteArray &content) const { return bytes.data() - content.constData() + bytes.size(); }
 };
 
 QList<Line> SplitLines(const QByteArray &content)
@@ -44,18 +67,18 @@ QList<Line> SplitLines(const QByteArray &content)
         const qsizetype newline = content.indexOf('\n', start);
         const qsizetype end = newline < 0 ? content.size() : newline + 1;
         Line line;
-        line.bytes = content.mid(start, end - start);
-        const Text body = TrimBlanks(line.bytes.endsWith('\n') ? line.bytes.chopped(1) : line.bytes);
+        line.bytes = QByteArrayView(content).sliced(start, end - start);
+        const QByteArrayView body = TrimBlanks(line.WithoutLineFeed());
         if (body.startsWith('[')) {
             line.kind = Line::Section;
             // A two-byte character may end in the byte of ']'.
-            const int close = FindText(body, "]", 2);
-            line.name = TrimBlanks(close == 0 ? body.mid(1) : body.mid(1, close - 2));
+            const int close = FindText(QByteArray::fromRawData(body.data(), body.size()), "]", 2);
+            line.name = TrimBlanks(close == 0 ? body.sliced(1) : body.sliced(1, close - 2));
         } else if (!body.startsWith(';') && line.bytes.indexOf('=') > 0) {
             line.kind = Line::Entry;
             line.equals = line.bytes.indexOf('=');
-            line.name = TrimBlanks(line.bytes.left(line.equals));
-            line.value = TrimBlanks(line.bytes.mid(line.equals + 1).chopped(line.bytes.endsWith('\n') ? 1 : 0));
+            line.name = TrimBlanks(line.bytes.first(line.equals));
+            line.value = TrimBlanks(line.WithoutLineFeed().sliced(line.equals + 1));
         }
         lines.append(line);
         start = end;
@@ -112,19 +135,15 @@ Text CutToBytes(const Text &text, qsizetype limit)
     return text.left(i);
 }
 
-QByteArray Join(const QList<Line> &lines)
+// The contents with insertion put in at byte index at.
+QByteArray Inserted(const QByteArray &content, qsizetype at, const QByteArray &insertion)
 {
-    QByteArray content;
-    for (const Line &line : lines)
-        content += line.bytes;
-    return content;
-}
-
-Line NewLine(const QByteArray &bytes)
-{
-    Line line;
-    line.bytes = bytes + "\r\n";
-    return line;
+    QByteArray result;
+    result.reserve(content.size() + insertion.size());
+    result.append(content.constData(), at);
+    result.append(insertion);
+    result.append(content.constData() + at, content.size() - at);
+    return result;
 }
 
 } // namespace
@@ -137,35 +156,41 @@ Text ReadProfileText(const QByteArray &content, const Text &section, const Text 
     const QList<Line> lines = SplitLines(content);
     const qsizetype header = FindSection(lines, section);
     const std::optional<qsizetype> entry = header < 0 ? std::nullopt : FindEntry(lines, header, key);
-    return CutToBytes(entry ? StripQuotes(lines.at(*entry).value) : defaultText, bufferSize - 1);
+    return CutToBytes(entry ? StripQuotes(lines.at(*entry).value.toByteArray()) : defaultText, bufferSize - 1);
 }
 
 QByteArray WriteProfileText(const QByteArray &content, const Text &section, const Text &key, const Text &value)
 {
-    QList<Line> lines = SplitLines(content);
+    const QList<Line> lines = SplitLines(content);
     const qsizetype header = FindSection(lines, section);
     if (header < 0) {
-        if (!lines.isEmpty() && !lines.last().bytes.endsWith('\n'))
-            lines.last().bytes += "\r\n";
-        lines.append(NewLine('[' + section + ']'));
-        lines.append(NewLine(key + '=' + value));
-        return Join(lines);
+        QByteArray result = content;
+        if (!content.isEmpty() && !content.endsWith('\n'))
+            result += "\r\n";
+        result += '[' + section + "]\r\n" + key + '=' + value + "\r\n";
+        return result;
     }
     if (const std::optional<qsizetype> entry = FindEntry(lines, header, key)) {
-        Line &line = lines[*entry];
-        if (line.value == value)
+        const Line &line = lines.at(*entry);
+        if (SameBytes(line.value, value))
             return content;
         const qsizetype lineEnd = line.bytes.endsWith("\r\n") ? 2 : line.bytes.endsWith('\n') ? 1 : 0;
-        line.bytes = line.bytes.left(line.equals + 1) + value + line.bytes.right(lineEnd);
-        return Join(lines);
+        const qsizetype valueStart = line.bytes.data() - content.constData() + line.equals + 1;
+        const qsizetype valueEnd = line.End(content) - lineEnd;
+        QByteArray result;
+        result.reserve(content.size() + value.size());
+        result.append(content.constData(), valueStart);
+        result.append(value);
+        result.append(content.constData() + valueEnd, content.size() - valueEnd);
+        return result;
     }
     // After the last line of the section that is not blank, so blank lines before the next section stay there.
     qsizetype after = header;
-    for (qsizetype i = header + 1; i < SectionEnd(lines, header); ++i)
-        if (!TrimBlanks(lines.at(i).bytes.endsWith('\n') ? lines.at(i).bytes.chopped(1) : lines.at(i).bytes).isEmpty())
+    const qsizetype end = SectionEnd(lines, header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (!TrimBlanks(lines.at(i).WithoutLineFeed()).isEmpty())
             after = i;
-    if (!lines.at(after).bytes.endsWith('\n'))
-        lines[after].bytes += "\r\n";
-    lines.insert(after + 1, NewLine(key + '=' + value));
-    return Join(lines);
+    const Line &last = lines.at(after);
+    return Inserted(content, last.End(content),
+                    (last.bytes.endsWith('\n') ? QByteArray() : QByteArray("\r\n")) + key + '=' + value + "\r\n");
 }

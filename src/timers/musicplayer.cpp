@@ -1,9 +1,34 @@
 #include "timers/musicplayer.h"
 
-#include <QAudioOutput>
+#include "platform/platform.h"
+#include "timers/playbackmodule.h"
+
+#include <QDir>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QLibrary>
+
+namespace {
+
+// Loaded at the first playback: beside the program when installed, else where the build put it.
+const PlaybackModule *LoadedPlaybackModule()
+{
+    static const PlaybackModule *const module = [] {
+        const QString fileName = QFileInfo(QStringLiteral(KELVARO_PLAYBACK_MODULE)).fileName();
+        for (const QString &path : {QDir(PlatformProgramDirectory()).filePath(fileName),
+                                    QStringLiteral(KELVARO_PLAYBACK_MODULE)}) {
+            if (!QFileInfo::exists(path))
+                continue;
+            QLibrary library(path);
+            // Stays loaded for the rest of the run: players made by it may still be playing at exit.
+            if (const auto entry = reinterpret_cast<PlaybackModuleEntry>(library.resolve(KELVARO_PLAYBACK_MODULE_ENTRY)))
+                return entry();
+        }
+        return static_cast<const PlaybackModule *>(nullptr);
+    }();
+    return module;
+}
+
+} // namespace
 
 MusicPlayer::MusicPlayer(QObject *parent) : QObject(parent) {}
 
@@ -16,44 +41,41 @@ void MusicPlayer::PlayOnce(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return;
-    // One player per playback, so that playbacks may overlap as the timers ask for them.
-    auto *player = new QMediaPlayer(this);
-    // Without an audio output the media backend decodes nothing; with no sound device the backend falls back
-    // to a silent sink that still runs in real time.
-    player->setAudioOutput(new QAudioOutput(player));
+    // Without the module nothing can be decoded: the same as an undecodable file, silent.
+    const PlaybackModule *module = LoadedPlaybackModule();
+    if (module == nullptr)
+        return;
+    // One player per playback, so that playbacks may overlap as the timers ask for them. A player already
+    // released reports nothing more.
+    PlaybackEvents events;
+    events.progressed = [this, path](QObject *player, qint64 position) {
+        if (players.contains(player))
+            Q_EMIT Progressed(path, position);
+    };
+    events.finished = [this, path](QObject *player, bool reachedEnd) {
+        if (!players.contains(player))
+            return;
+        Release(player);
+        Q_EMIT Finished(path, reachedEnd);
+    };
+    QObject *player = module->create(this, events);
     players.append(player);
-    connect(player, &QMediaPlayer::positionChanged, this,
-            [this, path](qint64 position) { Q_EMIT Progressed(path, position); });
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player, path](QMediaPlayer::MediaStatus status) {
-        if (status != QMediaPlayer::EndOfMedia && status != QMediaPlayer::InvalidMedia)
-            return;
-        Release(player);
-        Q_EMIT Finished(path, status == QMediaPlayer::EndOfMedia);
-    });
-    connect(player, &QMediaPlayer::errorOccurred, this, [this, player, path](QMediaPlayer::Error error) {
-        if (error == QMediaPlayer::NoError || !players.contains(player))
-            return;
-        Release(player);
-        Q_EMIT Finished(path, false);
-    });
-    player->setSource(QUrl::fromLocalFile(path));
-    player->play();
+    module->play(player, path);
 }
 
 void MusicPlayer::StopAll()
 {
-    const QList<QMediaPlayer *> stopping = players;
-    for (QMediaPlayer *player : stopping) {
+    const QList<QObject *> stopping = players;
+    for (QObject *player : stopping) {
         Release(player);
-        player->stop();
+        LoadedPlaybackModule()->stop(player);
     }
 }
 
-void MusicPlayer::Release(QMediaPlayer *player)
+void MusicPlayer::Release(QObject *player)
 {
     if (!players.removeOne(player))
         return;
-    player->disconnect(this);
     // The player may be the sender of the signal being handled.
     player->deleteLater();
 }

@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QString>
 
-class QMediaPlayer;
-
 // The program's MP3 playback: a file is played once without waiting for it, and every playback started here
 // can be stopped at once. It belongs to the program, not to a window, so music outlives the window that
 // started it. Virtual so that tests can watch what a window asks for.
@@ -29,7 +27,7 @@ Q_SIGNALS:
     void Finished(const QString &path, bool reachedEnd);
 
 private:
-    void Release(QMediaPlayer *player);
+    void Release(QObject *player);
 
-    QList<QMediaPlayer *> players;
+    QList<QObject *> players; // the playback module's players
 };

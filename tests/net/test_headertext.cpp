@@ -65,6 +65,10 @@ private Q_SLOTS:
             << Text("x=1") << Text("y=2; y=3") << Text("y=2; y=3; x=1") << Text("y=2; y=3");
         QTest::newRow("names trimmed") << Text("a =1") << Text("a=2") << Text("a=2") << Text("a=2");
         QTest::newRow("both empty") << Text() << Text() << Text() << Text();
+        QTest::newRow("later sent items of a present name")
+            << Text("a=1; b=9; a=3; c=4") << Text("b=2") << Text("b=2; a=1; c=4") << Text("b=2");
+        QTest::newRow("empty items and repeats across both lists")
+            << Text("x=1; a=1") << Text("a=1; ; a=1") << Text("a=1; ; x=1") << Text("a=1; ; a=1");
     }
     void merge()
     {

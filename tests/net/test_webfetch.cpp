@@ -9,6 +9,7 @@
 #include <QTest>
 
 using Response = LoopbackHttpServer::Response;
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 
@@ -27,6 +28,9 @@ QList<QByteArray> SentLines(const LoopbackHttpServer::Request &request)
     lines.removeIf([](const QByteArray &line) { return line.startsWith("Host: 127.0.0.1:"); });
     return lines;
 }
+
+// What a hostile peer leaves of the body.
+enum Body { NoBody, CutShort, Capped };
 
 Response Page(const QList<QByteArray> &headerLines, const QByteArray &body)
 {
@@ -478,6 +482,72 @@ private Q_SLOTS:
         }
     }
 
+    // Peers that answer with something other than an HTTP answer of a sane size and speed: each call ends by
+    // itself, within its time-out, with the outcome its failure calls for. A hang is caught by CTest's time-out.
+    void hostilePeers_data()
+    {
+        QTest::addColumn<Response>("response");
+        QTest::addColumn<int>("timeoutSeconds");
+        QTest::addColumn<Text>("status");
+        QTest::addColumn<int>("body");
+        const Text noAnswer = Ansi("712 服务器未响应!");
+        QTest::newRow("raw bytes") << Response::Raw(QByteArray("\x00\xE4\xB8 no HTTP\r\n\r\n\xFF", 16)) << 2
+                                   << noAnswer << int(NoBody);
+        QTest::newRow("head dripped") << Response::Endless("HTTP/1.1 200 OK\r\nX-Slow: ", "a", 100) << 2 << noAnswer
+                                      << int(NoBody);
+        QTest::newRow("endless head") << Response::Endless("HTTP/1.1 200 OK\r\n", "X-More: " + QByteArray(1000, 'x') + "\r\n", 0)
+                                      << 10 << noAnswer << int(NoBody);
+        QTest::newRow("body dripped")
+            << Response::Endless("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "b", 100) << 2
+            << Text("200 OK") << int(CutShort);
+        QTest::newRow("endless body") << Response::Endless("HTTP/1.1 200 OK\r\n\r\n", QByteArray(65536, 'c'), 0) << 10
+                                      << Text("200 OK") << int(Capped);
+    }
+    void hostilePeers()
+    {
+        QFETCH(Response, response);
+        QFETCH(int, timeoutSeconds);
+        QFETCH(Text, status);
+        QFETCH(int, body);
+        LoopbackHttpServer server;
+        server.reply("/", response);
+        WebFetchRequest request{.url = server.url("/"), .timeoutSeconds = timeoutSeconds};
+        const Text result = WebFetch(request);
+        QCOMPARE(request.statusText, status);
+        switch (body) {
+        case NoBody:
+            QCOMPARE(result, Text());
+            QCOMPARE(request.responseHeaders, Text());
+            break;
+        case CutShort:
+            // A read that broke off keeps what came, as the partial body.
+            QVERIFY(!request.responseBytes.isEmpty() && request.responseBytes.size() < 100000);
+            QCOMPARE(result, request.responseBytes);
+            break;
+        case Capped:
+            QCOMPARE(request.responseBytes.size(), 32 * 1024 * 1024);
+            QCOMPARE(request.responseBytes.count('c'), request.responseBytes.size());
+            break;
+        }
+    }
+
+    // A header value may end in a byte that would start a two-byte character; it must not take the line break
+    // and the next line with it. Characters sent in UTF-8 arrive as the same characters of the code page.
+    void headerValueEndingInLeadByte()
+    {
+        LoopbackHttpServer server;
+        server.reply("/", Response::Raw("HTTP/1.1 302 Found\r\nX-Cut: \xE4\r\nSet-Cookie: sid=1; Path=/\r\n"
+                                        "X-Cut-Again: \xB8\r\nLocation: /next\r\nX-Word: \xE4\xB8\xAD\r\n"
+                                        "Content-Length: 0\r\n\r\n"));
+        WebFetchRequest request{.url = server.url("/"), .noRedirect = true, .timeoutSeconds = 10};
+        WebFetch(request);
+        QCOMPARE(request.statusText, Text("302 Found"));
+        QCOMPARE(request.receivedCookies, Text("sid=1"));
+        QCOMPARE(request.redirectLocation, Text("/next"));
+        QVERIFY2(request.responseHeaders.contains("X-Word: " + Ansi("中") + "\r\n"), request.responseHeaders.constData());
+        QCOMPARE(SplitText(request.responseHeaders, "\r\n").size(), 8);
+    }
+
     void resetMidBody()
     {
         LoopbackHttpServer server;
@@ -533,8 +603,8 @@ private Q_SLOTS:
         QCOMPARE(server.requestCount(), succeeds ? 1 : 0);
     }
 
-    // The authorities are shared between exchanges, yet the extra CA file is what it holds at each exchange: a
-    // file rewritten with another CA trusts that CA alone, and an unreadable one fails the exchange.
+    // The extra CA file is what it holds at each exchange: a file rewritten with another CA trusts that CA alone,
+    // and an unreadable one fails the exchange.
     void extraCaFileAsItIsNow()
     {
         TestCertificates otherCa;

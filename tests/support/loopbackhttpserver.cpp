@@ -108,7 +108,7 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::Http(const QByteArray
     for (const QByteArray &line : headerLines)
         bytes += line + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    return {bytes, Action::Send};
+    return {bytes, Action::Send, {}, 0};
 }
 
 LoopbackHttpServer::LoopbackHttpServer(const QString &certificateFile, const QString &keyFile)
@@ -311,6 +311,18 @@ void LoopbackHttpServer::ServeConnection(int clientFd)
     case Response::Action::SendReset:
         connection.Write(response.bytes);
         connection.Reset();
+        break;
+    case Response::Action::Repeat:
+        if (!connection.Write(response.bytes))
+            break;
+        // Ends when the client hangs up (a read of 0, or a failed write) or the server stops.
+        while (!stopping) {
+            if (response.intervalMs > 0 && WaitReadable(clientFd, response.intervalMs) &&
+                connection.Read(buffer, sizeof buffer) <= 0)
+                break;
+            if (!connection.Write(response.repeated))
+                break;
+        }
         break;
     }
 }

@@ -32,17 +32,25 @@ public:
             Hang,      // read the request and never answer, until the client gives up or the server stops
             Close,     // close without a word
             SendReset, // write bytes, then reset the connection
+            Repeat,    // write bytes, then repeated again and again (intervalMs apart) until the client hangs up
         };
         QByteArray bytes;
         Action action = Action::Send;
+        QByteArray repeated;
+        int intervalMs = 0;
 
         // A complete HTTP/1.1 response with Content-Length and "Connection: close" added after headerLines.
         static Response Http(const QByteArray &statusLine, const QList<QByteArray> &headerLines,
                              const QByteArray &body);
-        static Response Raw(const QByteArray &bytes) { return {bytes, Action::Send}; }
-        static Response Hang() { return {{}, Action::Hang}; }
-        static Response Close() { return {{}, Action::Close}; }
-        static Response ResetAfter(const QByteArray &bytes) { return {bytes, Action::SendReset}; }
+        static Response Raw(const QByteArray &bytes) { return {bytes, Action::Send, {}, 0}; }
+        static Response Hang() { return {{}, Action::Hang, {}, 0}; }
+        static Response Close() { return {{}, Action::Close, {}, 0}; }
+        static Response ResetAfter(const QByteArray &bytes) { return {bytes, Action::SendReset, {}, 0}; }
+        // A peer that never finishes: after bytes, piece every intervalMs (0: as fast as the client reads).
+        static Response Endless(const QByteArray &bytes, const QByteArray &piece, int intervalMs)
+        {
+            return {bytes, Action::Repeat, piece, intervalMs};
+        }
     };
 
     using Handler = std::function<Response(const Request &)>;
