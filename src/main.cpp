@@ -1,3 +1,4 @@
+#include "app/applicationsetup.h"
 #include "app/mainwindow.h"
 #include "app/programstate.h"
 #include "app/qtwindowservices.h"
@@ -9,6 +10,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    SetUpApplication(application);
     QtWindowServices services;
     // The program-wide state lives from before the launcher opens until the loop has ended.
     auto state = std::make_unique<ProgramState>();
