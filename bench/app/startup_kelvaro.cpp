@@ -4,6 +4,7 @@
 // of the launcher.
 #include "startupprobe.h"
 
+#include "app/applicationsetup.h"
 #include "app/mainwindow.h"
 #include "app/programstate.h"
 #include "app/qtwindowservices.h"
@@ -25,6 +26,7 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    SetUpApplication(application);
     OnlineServices services;
     auto state = std::make_unique<ProgramState>();
     if (argc > 1) {
