@@ -69,10 +69,9 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
                                                                 .startButton = startButton,
                                                                 .pauseButton = pauseButton,
                                                                 .converterButton = converterButton},
-                                            state.developerElapsedSeconds);
+                                            state.developerElapsedSeconds, [this] { CountdownEnded(); });
     clockTimer = countdown->clockTimer;
     countdownTimer = countdown->countdownTimer;
-    connect(countdown.get(), &Countdown::TimeUp, this, &DeveloperTimerWindow::TimeUp);
     connect(optionGroup, &QButtonGroup::idClicked, this, &DeveloperTimerWindow::OptionClicked);
 }
 
@@ -126,7 +125,7 @@ void DeveloperTimerWindow::CountdownTick()
     countdown->Tick();
 }
 
-void DeveloperTimerWindow::TimeUp()
+void DeveloperTimerWindow::CountdownEnded()
 {
     const Text prompt = FieldText(promptField);
     if (!prompt.isEmpty()) {

@@ -63,7 +63,8 @@ public:
     QTimer *countdownTimer = nullptr;
 
 private:
-    void TimeUp();
+    // What this window does when the time is up.
+    void CountdownEnded();
 
     ProgramState &state;
     // Whether the interpreter in the program-wide state is the one this window started.

@@ -45,10 +45,9 @@ RegularTimerWindow::RegularTimerWindow(WindowServices &services, ProgramState &s
                                                                 .startButton = startButton,
                                                                 .pauseButton = pauseButton,
                                                                 .converterButton = converterButton},
-                                            state.regularElapsedSeconds);
+                                            state.regularElapsedSeconds, [this] { CountdownEnded(); });
     clockTimer = countdown->clockTimer;
     countdownTimer = countdown->countdownTimer;
-    connect(countdown.get(), &Countdown::TimeUp, this, &RegularTimerWindow::TimeUp);
     connect(stopMusicButton, &QPushButton::clicked, this, &RegularTimerWindow::StopMusicClicked);
     // The clock runs from the window's creation; its first tick comes one second after opening.
     clockTimer->start();
@@ -77,7 +76,7 @@ void RegularTimerWindow::CountdownTick()
     countdown->Tick();
 }
 
-void RegularTimerWindow::TimeUp()
+void RegularTimerWindow::CountdownEnded()
 {
     const Text prompt = QStringToAnsi(promptField->text());
     const bool playMusic = musicCheck->isChecked();

@@ -12,7 +12,8 @@
 namespace {
 
 // Bare controls around the countdown, and the order of the points a countdown reports: "started",
-// "stopped" and "time-up", with "box" where a message box opened.
+// "stopped" and "time-up", with "box" where a message box opened and "end-handling" where the window's end
+// handling ran.
 struct Fixture {
     ScriptedWindowServices services;
     QWidget window;
@@ -26,7 +27,7 @@ struct Fixture {
     std::unique_ptr<Countdown> countdown = std::make_unique<Countdown>(
         services, window,
         Countdown::Controls{clockField, durationField, progressBar, startButton, pauseButton, converterButton},
-        elapsedSeconds);
+        elapsedSeconds, [this] { events.append(QStringLiteral("end-handling")); });
     QStringList events;
 
     Fixture()
@@ -73,7 +74,7 @@ private Q_SLOTS:
         f.Ticks(2);
         QCOMPARE(f.events, Events("box started"));
         f.countdown->Tick();
-        QCOMPARE(f.events, Events("box started time-up"));
+        QCOMPARE(f.events, Events("box started time-up end-handling"));
         // The window stops the countdown when its end handling says; until then ticks run past the end.
         QVERIFY(f.countdown->IsRunning());
         f.Ticks(2);
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(f.progressBar->value(), 3);
         f.countdown->Stop();
         f.countdown->Stop();
-        QCOMPARE(f.events, Events("box started time-up stopped"));
+        QCOMPARE(f.events, Events("box started time-up end-handling stopped"));
 
         // A restart while running is a new start; pause stops it once.
         f.events.clear();
