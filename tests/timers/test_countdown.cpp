@@ -24,11 +24,12 @@ struct Fixture {
     QPushButton *pauseButton = new QPushButton(&window);
     QPushButton *converterButton = new QPushButton(&window);
     int elapsedSeconds = 0;
+    // Before the countdown: it reports its stop while it goes.
+    QStringList events;
     std::unique_ptr<Countdown> countdown = std::make_unique<Countdown>(
         services, window,
         Countdown::Controls{clockField, durationField, progressBar, startButton, pauseButton, converterButton},
         elapsedSeconds, [this] { events.append(QStringLiteral("end-handling")); });
-    QStringList events;
 
     Fixture()
     {
