@@ -62,14 +62,9 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
     commandLog->setGeometry(464, 40, 368, 224);
     commandLog->setAccessibleName(AnsiToQString(Ansi("命令日志")));
 
-    countdown = std::make_unique<Countdown>(services, *this,
-                                            Countdown::Controls{.clockField = clockField,
-                                                                .durationField = durationField,
-                                                                .progressBar = progressBar,
-                                                                .startButton = startButton,
-                                                                .pauseButton = pauseButton,
-                                                                .converterButton = converterButton},
-                                            state.developerElapsedSeconds, [this] { CountdownEnded(); });
+    const Countdown::Controls shared{clockField, durationField, progressBar, startButton, pauseButton, converterButton};
+    countdown = std::make_unique<Countdown>(services, *this, shared, state.developerElapsedSeconds,
+                                            [this] { CountdownEnded(); });
     clockTimer = countdown->clockTimer;
     countdownTimer = countdown->countdownTimer;
     connect(optionGroup, &QButtonGroup::idClicked, this, &DeveloperTimerWindow::OptionClicked);

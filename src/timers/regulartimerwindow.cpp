@@ -38,14 +38,9 @@ RegularTimerWindow::RegularTimerWindow(WindowServices &services, ProgramState &s
     stopMusicButton = MakeButton(Ansi("暂停音乐"), {208, 224, 80, 32}, this);
     stopMusicButton->setEnabled(false);
 
-    countdown = std::make_unique<Countdown>(services, *this,
-                                            Countdown::Controls{.clockField = clockField,
-                                                                .durationField = durationField,
-                                                                .progressBar = progressBar,
-                                                                .startButton = startButton,
-                                                                .pauseButton = pauseButton,
-                                                                .converterButton = converterButton},
-                                            state.regularElapsedSeconds, [this] { CountdownEnded(); });
+    const Countdown::Controls shared{clockField, durationField, progressBar, startButton, pauseButton, converterButton};
+    countdown =
+        std::make_unique<Countdown>(services, *this, shared, state.regularElapsedSeconds, [this] { CountdownEnded(); });
     clockTimer = countdown->clockTimer;
     countdownTimer = countdown->countdownTimer;
     connect(stopMusicButton, &QPushButton::clicked, this, &RegularTimerWindow::StopMusicClicked);
