@@ -1,7 +1,7 @@
+#include "app/applicationsetup.h"
 #include "app/mainwindow.h"
 #include "app/programstate.h"
 #include "app/qtwindowservices.h"
-#include "platform/desktopnotice.h"
 
 #include <QApplication>
 
@@ -10,8 +10,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    // Wayland shells find the desktop entry, and so the icon, by this name.
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopApplicationId));
+    SetUpApplication(application);
     QtWindowServices services;
     // The program-wide state lives from before the launcher opens until the loop has ended.
     auto state = std::make_unique<ProgramState>();

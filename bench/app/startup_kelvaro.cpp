@@ -4,6 +4,7 @@
 // touched. The system's own report runs as it does at every start.
 #include "startupprobe.h"
 
+#include "app/applicationsetup.h"
 #include "app/mainwindow.h"
 #include "app/programstate.h"
 #include "app/qtwindowservices.h"
@@ -16,6 +17,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    SetUpApplication(application);
     QtWindowServices services;
     auto state = std::make_unique<ProgramState>();
     if (argc > 1) {

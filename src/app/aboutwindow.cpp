@@ -16,6 +16,7 @@ Text AboutDescriptionText()
 AboutWindow::AboutWindow(WindowServices &services, QWidget *parent)
     : ProgramWindow(services, Ansi("关于"), 511, 248, parent)
 {
+    CloseOnEscape();
     headingLabel = MakeLabel(Ansi("Kelvaro2.0（原Dorvani）"), {128, 8, 264, 32}, this, {.pixelSize = 18, .bold = true});
 
     descriptionBox = new QPlainTextEdit(this);
@@ -24,7 +25,6 @@ AboutWindow::AboutWindow(WindowServices &services, QWidget *parent)
     descriptionBox->setReadOnly(true);
     descriptionBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font = descriptionBox->font();
-    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(16);
     descriptionBox->setFont(font);
     descriptionBox->setPlainText(AnsiToQString(AboutDescriptionText()));

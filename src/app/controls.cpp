@@ -1,5 +1,7 @@
 #include "app/controls.h"
 
+#include "app/captionbutton.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -20,9 +22,18 @@ QLabel *MakeLabel(const Text &caption, QRect geometry, QWidget *parent, LabelSty
     return label;
 }
 
+QLabel *MakeValueLabel(const Text &role, const Text &text, QRect geometry, QWidget *parent, LabelStyle style)
+{
+    QLabel *label = MakeLabel(text, geometry, parent, style);
+    // Without a name of its own a label is named by its text, and changing the text tells screen readers.
+    label->setAccessibleName(QString());
+    label->setAccessibleDescription(AnsiToQString(role));
+    return label;
+}
+
 QPushButton *MakeButton(const Text &caption, QRect geometry, QWidget *parent, bool autoDefault)
 {
-    auto *button = new QPushButton(AnsiToQString(caption), parent);
+    auto *button = new CaptionButton(AnsiToQString(caption), parent);
     button->setGeometry(geometry);
     button->setAccessibleName(button->text());
     button->setAutoDefault(autoDefault);

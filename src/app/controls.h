@@ -23,7 +23,12 @@ struct LabelStyle {
 // A label named by its caption, for screen readers and tests.
 QLabel *MakeLabel(const Text &caption, QRect geometry, QWidget *parent, LabelStyle style = {});
 
-// A button named by its caption. Without autoDefault, Enter in a field never presses a button of the window.
+// A label showing a value that the program changes (a version, a formula): screen readers hear its current
+// text as its name and its role as its description.
+QLabel *MakeValueLabel(const Text &role, const Text &text, QRect geometry, QWidget *parent, LabelStyle style = {});
+
+// A button named by its caption, wrapped onto more lines where one is too narrow. Without autoDefault, Enter
+// in a field never presses a button of the window.
 QPushButton *MakeButton(const Text &caption, QRect geometry, QWidget *parent, bool autoDefault = false);
 
 // An empty field named by its role; Edit is QLineEdit or a field derived from it.

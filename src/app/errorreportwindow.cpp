@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QtMath>
 
 namespace {
 
@@ -40,14 +42,23 @@ void OpenErrorReport(WindowServices &services, ProgramState &state, const Text &
 ErrorReportWindow::ErrorReportWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("哦，不！Kelvaro遇到了一个笨蛋的错误"), 714, 280, parent), state(state)
 {
+    CloseOnEscape();
     apologyLabel = MakeLabel(Ansi("很抱歉，Kelvaro遇到了一个笨蛋的错误，我们无法对于错误进行相应的处理。"),
                              {15, 8, 673, 40}, this);
     reportBox = new QPlainTextEdit(this);
     reportBox->setGeometry(16, 48, 672, 192);
     reportBox->setReadOnly(true);
     reportBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Larger than the other texts, yet the report's nine lines show whole: the largest size up to 19 px at
+    // which they fit the box.
     QFont font = reportBox->font();
-    font.setPixelSize(19);
+    const int room =
+        reportBox->height() - 2 * reportBox->frameWidth() - 2 * qCeil(reportBox->document()->documentMargin());
+    for (int pixels = 19; pixels > 13; --pixels) {
+        font.setPixelSize(pixels);
+        if (9 * QFontMetrics(font).lineSpacing() <= room)
+            break;
+    }
     reportBox->setFont(font);
     reportBox->setAccessibleName(AnsiToQString(Ansi("错误信息")));
 }

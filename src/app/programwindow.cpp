@@ -1,5 +1,7 @@
 #include "app/programwindow.h"
 
+#include <QKeyEvent>
+
 ProgramWindow::ProgramWindow(WindowServices &services, const Text &title, int width, int height, QWidget *parent)
     : QDialog(parent), services(services)
 {
@@ -9,3 +11,13 @@ ProgramWindow::ProgramWindow(WindowServices &services, const Text &title, int wi
 }
 
 void ProgramWindow::CloseWindow() { done(QDialog::Rejected); }
+
+void ProgramWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Accepted, so that the key does not reach a window underneath either.
+    if (event->matches(QKeySequence::Cancel) && !closesOnEscape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -20,5 +20,13 @@ public:
     void CloseWindow();
 
 protected:
+    // Windows close by their close box. Only a window that just shows information may also close on Esc; one
+    // with work in progress (typed text, a countdown, a shell) never goes by a stray key.
+    void CloseOnEscape() { closesOnEscape = true; }
+    void keyPressEvent(QKeyEvent *event) override;
+
     WindowServices &services;
+
+private:
+    bool closesOnEscape = false;
 };

@@ -17,6 +17,7 @@
 UpdateCheckWindow::UpdateCheckWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("检测更新"), 320, 169, parent), state(state)
 {
+    CloseOnEscape();
     // The strip lies under the author label and the button, so it is made first.
     toolStrip = new QToolBar(this);
     toolStrip->setGeometry(-8, 90, 330, 52);
@@ -27,9 +28,8 @@ UpdateCheckWindow::UpdateCheckWindow(WindowServices &services, ProgramState &sta
         MakeLabel("Kelvaro", {31, 12, 135, 40}, this, {.transparent = false, .pixelSize = 24, .bold = true});
     productNameLabel->setObjectName(QString::fromUtf8("标签_软件名"));
     versionCaptionLabel = MakeLabel(Ansi("版本："), {31, 47, 41, 40}, this, {.transparent = false});
-    versionLabel = MakeLabel("2.00", {81, 56, 88, 24}, this, {.transparent = false});
+    versionLabel = MakeValueLabel(Ansi("版本"), "2.00", {81, 56, 88, 24}, this, {.transparent = false});
     versionLabel->setObjectName(QString::fromUtf8("版本号"));
-    versionLabel->setAccessibleName(AnsiToQString(Ansi("版本号")));
     authorLabel = MakeLabel(Ansi("作者：Quennick"), {32, 96, 112, 40}, this, {.transparent = false});
 
     // Keeps the dialog's auto-default: no field here needs Enter for itself.

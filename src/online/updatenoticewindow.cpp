@@ -31,12 +31,11 @@ protected:
     }
 };
 
-// A version label, named by its role rather than by the version it happens to show.
-QLabel *VersionLabel(const char *name, QRect geometry, QWidget *parent)
+// A version label: screen readers hear the version it shows, described by its role.
+QLabel *VersionLabel(const char *name, const char *role, QRect geometry, QWidget *parent)
 {
-    QLabel *label = MakeLabel("0.00", geometry, parent, {.transparent = false});
+    QLabel *label = MakeValueLabel(Ansi(role), "0.00", geometry, parent, {.transparent = false});
     label->setObjectName(QString::fromUtf8(name));
-    label->setAccessibleName(QString::fromUtf8(name));
     return label;
 }
 
@@ -45,10 +44,11 @@ QLabel *VersionLabel(const char *name, QRect geometry, QWidget *parent)
 UpdateNoticeWindow::UpdateNoticeWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("版本更新提示"), 336, 369, parent), state(state)
 {
+    CloseOnEscape();
     currentCaptionLabel = MakeLabel(Ansi("当前版本："), {27, 16, 72, 24}, this, {.transparent = false});
-    currentVersionLabel = VersionLabel("标签_当前版本号", {98, 19, 88, 22}, this);
+    currentVersionLabel = VersionLabel("标签_当前版本号", "当前版本", {98, 19, 88, 22}, this);
     latestCaptionLabel = MakeLabel(Ansi("最新版本："), {27, 43, 72, 24}, this, {.transparent = false});
-    latestVersionLabel = VersionLabel("标签_最新版本号", {98, 45, 88, 22}, this);
+    latestVersionLabel = VersionLabel("标签_最新版本号", "最新版本", {98, 45, 88, 22}, this);
     detailsCaptionLabel = MakeLabel(Ansi("更新详情："), {27, 77, 72, 24}, this, {.transparent = false});
 
     detailsBox = new QPlainTextEdit(this);

@@ -19,6 +19,7 @@ constexpr std::array<int, 7> descriptionWidths{128, 128, 136, 80, 96, 144, 144};
 AchievementsWindow::AchievementsWindow(WindowServices &services, ProgramState &state, QWidget *parent)
     : ProgramWindow(services, Ansi("成就"), 267, 485, parent), state(state)
 {
+    CloseOnEscape();
     const QPixmap medal(QDir(services.ProgramDirectory()).filePath(QStringLiteral("medal.png")));
     for (int row = 0; row < 7; ++row) {
         const Achievement &achievement = Achievements().at(row);

@@ -20,6 +20,11 @@ SuggestionWindow::SuggestionWindow(WindowServices &services, ProgramState &state
                          "主页地址：\r\n\r\n\r\n\r\n\r\n留言内容：");
     captionsLabel = MakeLabel(captions.replace("\r\n", "\n"), {8, 12, 64, 176}, this, {.transparent = false});
     captionsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The lines stand beside the boxes at the layout's 12 px pitch, closer than the font's own line spacing.
+    captionsLabel->setTextFormat(Qt::RichText);
+    captionsLabel->setText(
+        QStringLiteral("<div style=\"line-height: 12px; -qt-line-height-type: fixed\">%1</div>")
+            .arg(captionsLabel->text().toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))));
     captionsLabel->setAccessibleName(AnsiToQString(Ansi("留言标题：")));
 
     const auto lineBox = [this](int top, const char *role) { return MakeField(Ansi(role), {72, top, 208, 18}, this); };

@@ -27,9 +27,10 @@ void ShowEmptyBar(QProgressBar *bar)
 
 } // namespace
 
-Countdown::Countdown(WindowServices &services, QWidget &window, const Controls &controls, int &elapsedSeconds)
+Countdown::Countdown(WindowServices &services, QWidget &window, const Controls &controls, int &elapsedSeconds,
+                     std::function<void()> endHandling)
     : clockTimer(MakeSecondTimer(this)), countdownTimer(MakeSecondTimer(this)), services(services), window(window),
-      controls(controls), elapsedSeconds(elapsedSeconds)
+      controls(controls), elapsedSeconds(elapsedSeconds), endHandling(std::move(endHandling))
 {
     controls.progressBar->setTextVisible(false);
     ShowEmptyBar(controls.progressBar);
@@ -85,6 +86,8 @@ void Countdown::Tick()
     if (ReadDuration() != elapsedSeconds)
         return;
     Q_EMIT TimeUp();
+    if (endHandling)
+        endHandling();
 }
 
 void Countdown::OpenConverter()

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -14,7 +16,7 @@ class WindowServices;
 
 // The countdown both timer windows share: the live clock, the duration read from its field, start, the
 // one-second tick with its progress bar, pause and the converter button. The window only decides what
-// happens when the time is up (TimeUp), including the moment the countdown stops (Stop).
+// happens when the time is up (its end handling), including the moment the countdown stops (Stop).
 class Countdown : public QObject {
     Q_OBJECT
 public:
@@ -28,9 +30,11 @@ public:
         QPushButton *converterButton = nullptr;
     };
 
-    // elapsedSeconds is the program-wide count of this kind of countdown: it outlives the window. Both timers
-    // start stopped; the window starts the clock when its behaviour says.
-    Countdown(WindowServices &services, QWidget &window, const Controls &controls, int &elapsedSeconds);
+    // elapsedSeconds is the program-wide count of this kind of countdown: it outlives the window. endHandling
+    // runs when the count reaches the duration. Both timers start stopped; the window starts the clock when its
+    // behaviour says.
+    Countdown(WindowServices &services, QWidget &window, const Controls &controls, int &elapsedSeconds,
+              std::function<void()> endHandling);
     // Ends a running countdown like Close.
     ~Countdown() override;
 
@@ -60,8 +64,8 @@ Q_SIGNALS:
     void Started();
     // A running countdown stopped: paused, ended by its window, or its window closed.
     void Stopped();
-    // The count has reached the duration. The countdown is still running: the window's end handling stops it
-    // at the moment its behaviour asks for.
+    // The count has reached the duration; sent just before the window's end handling runs (which may wait for
+    // a box). The countdown is still running: the end handling stops it when the window's behaviour says.
     void TimeUp();
 
 private:
@@ -71,6 +75,7 @@ private:
     QWidget &window;
     Controls controls;
     int &elapsedSeconds;
+    std::function<void()> endHandling;
     // The bar's end as read at start; 0 or less: the countdown never ends and the bar stays empty.
     int barMaximum = 0;
     // The machine must not sleep while counting: a sleeping machine would miss the end and its command.

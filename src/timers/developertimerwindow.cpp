@@ -62,17 +62,11 @@ DeveloperTimerWindow::DeveloperTimerWindow(WindowServices &services, ProgramStat
     commandLog->setGeometry(464, 40, 368, 224);
     commandLog->setAccessibleName(AnsiToQString(Ansi("命令日志")));
 
-    countdown = std::make_unique<Countdown>(services, *this,
-                                            Countdown::Controls{.clockField = clockField,
-                                                                .durationField = durationField,
-                                                                .progressBar = progressBar,
-                                                                .startButton = startButton,
-                                                                .pauseButton = pauseButton,
-                                                                .converterButton = converterButton},
-                                            state.developerElapsedSeconds);
+    const Countdown::Controls shared{clockField, durationField, progressBar, startButton, pauseButton, converterButton};
+    countdown = std::make_unique<Countdown>(services, *this, shared, state.developerElapsedSeconds,
+                                            [this] { CountdownEnded(); });
     clockTimer = countdown->clockTimer;
     countdownTimer = countdown->countdownTimer;
-    connect(countdown.get(), &Countdown::TimeUp, this, &DeveloperTimerWindow::TimeUp);
     connect(optionGroup, &QButtonGroup::idClicked, this, &DeveloperTimerWindow::OptionClicked);
 }
 
@@ -126,7 +120,7 @@ void DeveloperTimerWindow::CountdownTick()
     countdown->Tick();
 }
 
-void DeveloperTimerWindow::TimeUp()
+void DeveloperTimerWindow::CountdownEnded()
 {
     const Text prompt = FieldText(promptField);
     if (!prompt.isEmpty()) {
@@ -137,7 +131,8 @@ void DeveloperTimerWindow::TimeUp()
         countdown->Stop();
         countdown->ShowEndBox(Ansi("（默认提示语）主人，你的计时已到！"), "Mirrolet");
     }
-    const Text command = FieldText(commandField);
+    // The shell takes the command in its console's encoding, so every character typed reaches it unchanged.
+    const QString command = commandField->text();
     if (command.isEmpty())
         return;
     if (state.shell)
@@ -153,7 +148,7 @@ void DeveloperTimerWindow::OptionClicked(int index)
         commandField->setText(AnsiToQString(presets[index]));
 }
 
-void DeveloperTimerWindow::AppendToLog(const Text &text)
+void DeveloperTimerWindow::AppendToLog(const QByteArray &consoleBytes)
 {
-    commandLog->Append(text);
+    commandLog->Append(consoleBytes);
 }

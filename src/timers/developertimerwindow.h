@@ -34,8 +34,8 @@ public:
     void CountdownTick();
     // index: 0 shut down, 1 log off, 2 restart, 3 hibernate.
     void OptionClicked(int index);
-    // Puts output of the interpreter at the end of the log and scrolls to it.
-    void AppendToLog(const Text &text);
+    // Puts output of the interpreter (in its console encoding) at the end of the log and scrolls to it.
+    void AppendToLog(const QByteArray &consoleBytes);
 
     // The interpreter the next opening starts; this system's own unless a test puts a harmless one here.
     ShellLaunch shellLaunch = PlatformShellLaunch();
@@ -63,7 +63,8 @@ public:
     QTimer *countdownTimer = nullptr;
 
 private:
-    void TimeUp();
+    // What this window does when the time is up.
+    void CountdownEnded();
 
     ProgramState &state;
     // Whether the interpreter in the program-wide state is the one this window started.

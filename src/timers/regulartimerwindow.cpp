@@ -38,17 +38,11 @@ RegularTimerWindow::RegularTimerWindow(WindowServices &services, ProgramState &s
     stopMusicButton = MakeButton(Ansi("暂停音乐"), {208, 224, 80, 32}, this);
     stopMusicButton->setEnabled(false);
 
-    countdown = std::make_unique<Countdown>(services, *this,
-                                            Countdown::Controls{.clockField = clockField,
-                                                                .durationField = durationField,
-                                                                .progressBar = progressBar,
-                                                                .startButton = startButton,
-                                                                .pauseButton = pauseButton,
-                                                                .converterButton = converterButton},
-                                            state.regularElapsedSeconds);
+    const Countdown::Controls shared{clockField, durationField, progressBar, startButton, pauseButton, converterButton};
+    countdown =
+        std::make_unique<Countdown>(services, *this, shared, state.regularElapsedSeconds, [this] { CountdownEnded(); });
     clockTimer = countdown->clockTimer;
     countdownTimer = countdown->countdownTimer;
-    connect(countdown.get(), &Countdown::TimeUp, this, &RegularTimerWindow::TimeUp);
     connect(stopMusicButton, &QPushButton::clicked, this, &RegularTimerWindow::StopMusicClicked);
     // The clock runs from the window's creation; its first tick comes one second after opening.
     clockTimer->start();
@@ -77,7 +71,7 @@ void RegularTimerWindow::CountdownTick()
     countdown->Tick();
 }
 
-void RegularTimerWindow::TimeUp()
+void RegularTimerWindow::CountdownEnded()
 {
     const Text prompt = QStringToAnsi(promptField->text());
     const bool playMusic = musicCheck->isChecked();

@@ -49,7 +49,8 @@ public:
     QTimer *countdownTimer = nullptr;
 
 private:
-    void TimeUp();
+    // What this window does when the time is up.
+    void CountdownEnded();
     // The program's player, made at the first playback.
     MusicPlayer &Music();
 

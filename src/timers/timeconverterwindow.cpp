@@ -37,9 +37,7 @@ TimeConverterWindow::TimeConverterWindow(WindowServices &services, QWidget *pare
     sourceUnit = UnitList(UnitDays, "原单位", {154, 16, 40, 20}, group);
     pasteButton = MakeButton(Ansi("粘贴"), {200, 16, 48, 20}, group);
     formulaCaption = MakeLabel(Ansi("计算:"), {8, 40, 32, 20}, group, {.transparent = false});
-    formulaLabel = new QLabel(group);
-    formulaLabel->setGeometry(48, 40, 200, 20);
-    formulaLabel->setAccessibleName(AnsiToQString(Ansi("计算")));
+    formulaLabel = MakeValueLabel(Ansi("计算"), Text(), {48, 40, 200, 20}, group, {.transparent = false});
     resultCaption = MakeLabel(Ansi("结果:"), {8, 64, 32, 20}, group, {.transparent = false});
     resultField = MakeField<NumberField>(Ansi("结果"), {48, 64, 104, 20}, group);
     targetUnit = UnitList(UnitMinutes, "目标单位", {154, 64, 40, 20}, group);

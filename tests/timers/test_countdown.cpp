@@ -12,7 +12,8 @@
 namespace {
 
 // Bare controls around the countdown, and the order of the points a countdown reports: "started",
-// "stopped" and "time-up", with "box" where a message box opened.
+// "stopped" and "time-up", with "box" where a message box opened and "end-handling" where the window's end
+// handling ran.
 struct Fixture {
     ScriptedWindowServices services;
     QWidget window;
@@ -23,12 +24,12 @@ struct Fixture {
     QPushButton *pauseButton = new QPushButton(&window);
     QPushButton *converterButton = new QPushButton(&window);
     int elapsedSeconds = 0;
-    // Before the countdown: a running countdown still reports its stop while it is being destroyed.
+    // Before the countdown: it reports its stop while it goes.
     QStringList events;
     std::unique_ptr<Countdown> countdown = std::make_unique<Countdown>(
         services, window,
         Countdown::Controls{clockField, durationField, progressBar, startButton, pauseButton, converterButton},
-        elapsedSeconds);
+        elapsedSeconds, [this] { events.append(QStringLiteral("end-handling")); });
 
     Fixture()
     {
@@ -74,7 +75,7 @@ private Q_SLOTS:
         f.Ticks(2);
         QCOMPARE(f.events, Events("box started"));
         f.countdown->Tick();
-        QCOMPARE(f.events, Events("box started time-up"));
+        QCOMPARE(f.events, Events("box started time-up end-handling"));
         // The window stops the countdown when its end handling says; until then ticks run past the end.
         QVERIFY(f.countdown->IsRunning());
         f.Ticks(2);
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(f.progressBar->value(), 3);
         f.countdown->Stop();
         f.countdown->Stop();
-        QCOMPARE(f.events, Events("box started time-up stopped"));
+        QCOMPARE(f.events, Events("box started time-up end-handling stopped"));
 
         // A restart while running is a new start; pause stops it once.
         f.events.clear();
