@@ -255,6 +255,19 @@ private slots:
         });
     }
 
+    void typedCharactersReachTheInterpreterUnchanged()
+    {
+        // Characters outside code page 936 too: the field's text goes to the interpreter in its own encoding.
+        Fixture f;
+        const QString typed = Q("echo ñ 한국 😀 汉字");
+        f.Open([&] {
+            f.window.durationField->setText(QStringLiteral("1"));
+            f.window.commandField->setText(typed);
+            f.StartAndTick(1);
+            QTRY_VERIFY_WITH_TIMEOUT(f.window.commandLog->toPlainText().endsWith(typed + u'\n'), generousMs);
+        });
+    }
+
     void startingNeedsADurationAndRestartsFromZero()
     {
         Fixture f;
