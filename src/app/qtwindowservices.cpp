@@ -49,13 +49,13 @@ void QtWindowServices::Wait(int milliseconds)
     loop.exec();
 }
 
-Text QtWindowServices::ClipboardText() { return QStringToAnsi(QGuiApplication::clipboard()->text()); }
+QString QtWindowServices::ClipboardText() { return QGuiApplication::clipboard()->text(); }
 
-bool QtWindowServices::PutClipboardText(const Text &text)
+bool QtWindowServices::PutClipboardText(const QString &text)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(AnsiToQString(text));
-    return clipboard->text() == AnsiToQString(text);
+    clipboard->setText(text);
+    return clipboard->text() == text;
 }
 
 bool QtWindowServices::OpenAddress(const Text &address)

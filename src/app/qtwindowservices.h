@@ -12,8 +12,8 @@ public:
     void ProcessPendingEvents() override;
     void ProcessPendingEventsExceptInput() override;
     void Wait(int milliseconds) override;
-    Text ClipboardText() override;
-    bool PutClipboardText(const Text &text) override;
+    QString ClipboardText() override;
+    bool PutClipboardText(const QString &text) override;
     bool OpenAddress(const Text &address) override;
     bool IsNetworkAvailable() override;
     Text UserName() override;

@@ -25,9 +25,10 @@ public:
     virtual void ProcessPendingEventsExceptInput() = 0;
     // Waits while pending events keep being processed.
     virtual void Wait(int milliseconds) = 0;
-    // The clipboard's text, or the empty text.
-    virtual Text ClipboardText() = 0;
-    virtual bool PutClipboardText(const Text &text) = 0;
+    // The clipboard's text, or the empty text. The clipboard holds any character, like a widget, so its text
+    // is taken and given as it is shown; whoever needs the program's text converts it.
+    virtual QString ClipboardText() = 0;
+    virtual bool PutClipboardText(const QString &text) = 0;
     // Opens a web address with the system's default handler.
     virtual bool OpenAddress(const Text &address) = 0;
     virtual bool IsNetworkAvailable() = 0;

@@ -462,7 +462,7 @@ void CommandLogView::Copy()
         return;
     const QString text = PlatformConsoleText(SelectedText());
     if (services)
-        services->PutClipboardText(QStringToAnsi(text));
+        services->PutClipboardText(text);
     else
         QGuiApplication::clipboard()->setText(text);
 }

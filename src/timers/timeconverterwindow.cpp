@@ -64,14 +64,14 @@ void TimeConverterWindow::Recompute()
 
 void TimeConverterWindow::PasteClicked()
 {
-    amountField->setText(AnsiToQString(services.ClipboardText()));
+    amountField->setText(services.ClipboardText());
     // Pasting the text already shown changes nothing in the field, yet the result is recomputed.
     Recompute();
 }
 
 void TimeConverterWindow::CopyClicked()
 {
-    const Text result = QStringToAnsi(resultField->text());
+    const QString result = resultField->text();
     if (result.isEmpty())
         return;
     if (services.PutClipboardText(result))

@@ -49,13 +49,13 @@ void ScriptedWindowServices::Wait(int milliseconds)
         onEvents();
 }
 
-Text ScriptedWindowServices::ClipboardText()
+QString ScriptedWindowServices::ClipboardText()
 {
     calls.append(QStringLiteral("clipboard-get"));
     return clipboard;
 }
 
-bool ScriptedWindowServices::PutClipboardText(const Text &text)
+bool ScriptedWindowServices::PutClipboardText(const QString &text)
 {
     calls.append(QStringLiteral("clipboard-put"));
     if (clipboardWorks)

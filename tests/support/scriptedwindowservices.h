@@ -33,7 +33,7 @@ public:
     Text userName = "tester";
     QString programDirectory;
     QString desktopDirectory;
-    Text clipboard;
+    QString clipboard;
     bool clipboardWorks = true;
     bool openAddressWorks = true;
 
@@ -52,8 +52,8 @@ public:
     void ProcessPendingEvents() override;
     void ProcessPendingEventsExceptInput() override;
     void Wait(int milliseconds) override;
-    Text ClipboardText() override;
-    bool PutClipboardText(const Text &text) override;
+    QString ClipboardText() override;
+    bool PutClipboardText(const QString &text) override;
     bool OpenAddress(const Text &address) override;
     bool IsNetworkAvailable() override;
     Text UserName() override;

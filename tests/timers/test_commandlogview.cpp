@@ -120,6 +120,8 @@ private slots:
             << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789").repeated(3) << QByteArray("uvwxyz");
         QTest::newRow("CJK") << QByteArray("计时器已到汉字一二三四五六七八九十").repeated(2)
                              << QByteArray("一二三四五");
+        // Characters that code page 936 lacks are copied as they are, too.
+        QTest::newRow("beyond code page 936") << QByteArray("ñ 한국 汉字 ").repeated(6) << QByteArray("한국 汉");
     }
     void dragCopiesWhatIsHighlighted()
     {
@@ -165,7 +167,7 @@ private slots:
         ScriptedWindowServices services;
         view->SetWindowServices(&services);
         view->Copy();
-        QCOMPARE(AnsiToQString(services.clipboard), PlatformConsoleText(dragged));
+        QCOMPARE(services.clipboard, PlatformConsoleText(dragged));
     }
 
     void appendingScrollsToTheEnd()
@@ -276,7 +278,7 @@ private slots:
         view->Select(5, 11);
         QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(services.calls, QStringList{QStringLiteral("clipboard-put")});
-        QCOMPARE(services.clipboard, Ansi("文件"));
+        QCOMPARE(services.clipboard, QString::fromUtf8("文件"));
 
         // The context menu: "复制" only with a selection, "全选" with any text.
         view->Select(0, 0);
@@ -292,7 +294,7 @@ private slots:
         menu = view->CreateContextMenu();
         QVERIFY(menu->actions()[0]->isEnabled());
         menu->actions()[0]->trigger();
-        QCOMPARE(services.clipboard, Ansi("dir\r\n文件\nok"));
+        QCOMPARE(services.clipboard, QString::fromUtf8("dir\r\n文件\nok"));
         view->Clear();
         QVERIFY(!view->CreateContextMenu()->actions()[1]->isEnabled());
     }

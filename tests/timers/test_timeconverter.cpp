@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         ScriptedWindowServices services;
         TimeConverterWindow window(services);
-        services.clipboard = Ansi("３６00 秒");
+        services.clipboard = QString::fromUtf8("３６00 秒");
         window.sourceUnit->setCurrentIndex(UnitSeconds);
         window.targetUnit->setCurrentIndex(UnitHours);
         window.pasteButton->click();
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(services.Count(QStringLiteral("clipboard-get")), 1);
 
         // Text without a number converts as 0.
-        services.clipboard = Text("abc");
+        services.clipboard = QStringLiteral("abc");
         window.pasteButton->click();
         QCOMPARE(window.resultField->text(), QStringLiteral("0"));
 
@@ -217,7 +217,7 @@ private Q_SLOTS:
         window.targetUnit->blockSignals(true);
         window.targetUnit->setCurrentIndex(UnitSeconds);
         window.targetUnit->blockSignals(false);
-        services.clipboard = Text("5");
+        services.clipboard = QStringLiteral("5");
         window.pasteButton->click();
         window.resultField->clear();
         window.pasteButton->click();
@@ -241,7 +241,7 @@ private Q_SLOTS:
         window.sourceUnit->setCurrentIndex(UnitSeconds);
         window.amountField->setText(QStringLiteral("1"));
         window.copyButton->click();
-        QCOMPARE(services.clipboard, Text("0.01666666666667"));
+        QCOMPARE(services.clipboard, QStringLiteral("0.01666666666667"));
         QCOMPARE(services.boxes.size(), 1);
         QCOMPARE(services.boxes[0].text, Ansi("已复制!"));
         QCOMPARE(services.boxes[0].title, Ansi("提示"));
