@@ -111,8 +111,9 @@ int main(int argc, char *argv[])
         window.StartClicked();
         for (int i = 0; i < 1260; ++i)
             window.CountdownTick();
-        window.commandLog->Append(Ansi("kelvaro@desktop:~$ ls\n文档  下载  音乐  music.mp3\n"
-                                       "kelvaro@desktop:~$ echo 下载还剩九分钟\n下载还剩九分钟\nkelvaro@desktop:~$ "));
+        // What the shell shows, in its console's encoding: its prompt is the folder it is in.
+        window.commandLog->Append(QByteArray("/home/kelvaro$ ls\n文档  下载  音乐  music.mp3\n"
+                                             "/home/kelvaro$ echo 下载还剩九分钟\n下载还剩九分钟\n/home/kelvaro$ "));
         ok &= Save(window, output, "developer-timer");
         window.OnDestroy();
     }
