@@ -1,14 +1,13 @@
 #pragma once
 
 #include <algorithm>
-#include <vector>
 
-// The median of the runs of one side of a benchmark.
-inline double Median(std::vector<double> values)
+// The median of the runs of one side of a benchmark (a std::vector or a QList of numbers).
+template <typename Container> typename Container::value_type Median(Container values)
 {
     if (values.empty())
-        return 0;
+        return {};
     std::sort(values.begin(), values.end());
-    const size_t n = values.size();
+    const auto n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }

@@ -1,5 +1,7 @@
 // What the program's look costs at start: a labelled window up to its first paint with and without the
 // program's set-up (interface font, Qt's Chinese translations), started in turns; medians of the runs.
+#include "../benchstats.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -35,12 +37,6 @@ bool Run(bool setUp, double &milliseconds, double &megabytes)
     return true;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // (announcement over HTTPS and network test against the loopback document service) beside its floor (a window
 // with one Chinese label after two plain libcurl HTTPS requests and one QJsonDocument parse), a window with
 // the label alone and a bare Qt Widgets window; started in turns, median of the runs.
+#include "../benchstats.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -52,12 +54,6 @@ bool Run(const Program &program, Start &start)
     return true;
 }
 
-double Median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 == 1 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Engine start-up and the document reader's parse, each beside a baseline measured in the same run.
 #include "net/codepage.h"
 #include "script/jsondocument.h"
+#include "../benchstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,11 +19,6 @@
 
 namespace {
 
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 // This thread's processor time: on a busy machine a start that outlasts its time slice waits for the next one,
 // which the wall clock counts and this does not.

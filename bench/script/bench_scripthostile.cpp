@@ -3,6 +3,7 @@
 // baseline, run the same way in the same run.
 #include "script/jsondocument.h"
 #include "support/hostiledefinitions.h"
+#include "../benchstats.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,11 +53,6 @@ int ReadOne(int row)
     return 0;
 }
 
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 } // namespace
 

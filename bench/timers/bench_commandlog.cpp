@@ -9,6 +9,7 @@
 #include "timers/commandlogview.h"
 #include "timers/commandshell.h"
 #include "timers/developertimerwindow.h"
+#include "../benchstats.h"
 
 #include <QApplication>
 #include <QDir>
@@ -175,11 +176,6 @@ Run RunWindow(const QString &command, const QByteArray &expectedEnd, bool sample
     return run;
 }
 
-template <typename T> T Median(QList<T> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/programstate.h"
 #include "app/qtwindowservices.h"
 #include "timers/regulartimerwindow.h"
+#include "../benchstats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,11 +46,6 @@ public:
     std::function<void()> onEnd;
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "app/qtwindowservices.h"
 #include "timers/developertimerwindow.h"
 #include "timers/regulartimerwindow.h"
+#include "../benchstats.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -76,11 +77,6 @@ std::unique_ptr<QWidget> LabelledWindow()
     return window;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
