@@ -37,7 +37,6 @@ int PlatformConsoleCharacterLength(const char *bytes, qsizetype available);
 
 // The bytes the interpreter reads for one command line, its line end included.
 QByteArray PlatformShellCommandBytes(const QString &command);
-QByteArray PlatformShellCommandBytes(const Text &command);
 
 // The commands the developer timer's four options fill in, in this order: shut down, log off, restart,
 // hibernate.

@@ -90,11 +90,6 @@ QByteArray PlatformShellCommandBytes(const QString &command)
     return PlatformConsoleBytes(command) + '\n';
 }
 
-QByteArray PlatformShellCommandBytes(const Text &command)
-{
-    return PlatformShellCommandBytes(AnsiToQString(command));
-}
-
 std::array<Text, 4> PlatformPresetCommands()
 {
     // Logging off ends the user's graphical session. A program started by the user's service manager has no

@@ -44,12 +44,7 @@ void CommandShell::SendCommand(const QString &command)
     // QProcess keeps what the pipe cannot take yet and writes it when the pipe has room, so a full pipe
     // never stalls the window; a dead reader shows up as a write error, never as SIGPIPE.
     process.write(PlatformShellCommandBytes(command));
-    emit CommandSent(QStringToAnsi(command));
-}
-
-void CommandShell::SendCommand(const Text &command)
-{
-    SendCommand(AnsiToQString(command));
+    emit CommandSent(command);
 }
 
 void CommandShell::StopShell()

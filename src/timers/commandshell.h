@@ -23,8 +23,6 @@ public:
     // Writes the command and a line end into the interpreter's input without ever blocking; dropped when
     // no interpreter runs. A command typed into a field reaches the interpreter character for character.
     void SendCommand(const QString &command);
-    // A command in the program's text, such as a preset.
-    void SendCommand(const Text &command);
     // Terminates the interpreter and reaps it; nothing is handed out afterwards. Programs it started from
     // the log keep running.
     void StopShell();
@@ -41,8 +39,8 @@ signals:
     void LogCleared();
     // Console output to append at the end of the log; never empty, never ends inside a character.
     void OutputArrived(const QByteArray &text);
-    // A command line went to the interpreter, as the program's text.
-    void CommandSent(const Text &command);
+    // A command line went to the interpreter, as it was given.
+    void CommandSent(const QString &command);
 
 private:
     ShellLaunch launch;

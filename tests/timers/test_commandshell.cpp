@@ -83,6 +83,12 @@ QByteArray PromptIn(const QString &folder)
 }
 
 // Starts the real interpreter and waits for its first prompt, which names the folder it runs in.
+// A command in the program's text, as the presets are given.
+void Send(CommandShell &shell, const Text &command)
+{
+    shell.SendCommand(AnsiToQString(command));
+}
+
 bool StartAndWait(CommandShell &shell, LogRecorder &log)
 {
     shell.StartShell();
@@ -124,12 +130,12 @@ private slots:
         LogRecorder log(shell);
         QVERIFY(StartAndWait(shell, log));
         const QString folder = QDir::tempPath();
-        shell.SendCommand("cd " + folder.toUtf8());
-        shell.SendCommand(command);
+        shell.SendCommand(QStringLiteral("cd ") + folder);
+        Send(shell, command);
         // An unterminated quote runs on into the next line, as at a terminal; a quote closes it.
         if (command.count('"') % 2 != 0)
-            shell.SendCommand(Text("\""));
-        shell.SendCommand(Text("echo kelvaro-$((6*7))"));
+            Send(shell, "\"");
+        Send(shell, "echo kelvaro-$((6*7))");
         QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\nkelvaro-42\n" + PromptIn(folder)), log.text.constData(), generousMs);
         QVERIFY(shell.IsRunning());
     }
@@ -178,9 +184,9 @@ private slots:
         LogRecorder log(shell);
         QSignalSpy sent(&shell, &CommandShell::CommandSent);
         QVERIFY(StartAndWait(shell, log));
-        shell.SendCommand(command);
+        Send(shell, command);
         QCOMPARE(sent.count(), 1);
-        QCOMPARE(sent.at(0).at(0).value<Text>(), command);
+        QCOMPARE(sent.at(0).at(0).toString(), AnsiToQString(command));
         for (const Text &piece : expected)
             QTRY_VERIFY2_WITH_TIMEOUT(log.Has(piece), log.text.constData(), generousMs);
     }
@@ -232,7 +238,7 @@ private slots:
     void commandBytesUseTheConsoleEncodingAndAPlainLineEnd()
     {
         // A CR would become part of the command's last word.
-        QCOMPARE(PlatformShellCommandBytes(Ansi("echo 关机")), QByteArray("echo 关机\n"));
+        QCOMPARE(PlatformShellCommandBytes(QString::fromUtf8("echo 关机")), QByteArray("echo 关机\n"));
         QCOMPARE(PlatformShellCommandBytes(QString::fromUtf8("rm ñ.txt")), QByteArray("rm ñ.txt\n"));
         // The presets must mean the same on this system as their captions; none may be a Windows text.
         const std::array<Text, 4> presets = PlatformPresetCommands();
@@ -261,10 +267,10 @@ private slots:
         LogRecorder log(shell);
         QVERIFY(StartAndWait(shell, log));
         // A stand-in for logind that shows what it was asked.
-        shell.SendCommand(Text("loginctl() { if [ \"$1 $3 $4\" = 'show-user -p Display' ]; then echo display-of-$2; "
+        Send(shell, Text("loginctl() { if [ \"$1 $3 $4\" = 'show-user -p Display' ]; then echo display-of-$2; "
                                "else echo \"kelvaro-logind $*\"; fi; }"));
-        shell.SendCommand(session);
-        shell.SendCommand(PlatformPresetCommands()[1]);
+        Send(shell, session);
+        Send(shell, PlatformPresetCommands()[1]);
         QTRY_VERIFY2_WITH_TIMEOUT(log.Has("\nkelvaro-logind terminate-session " + expected + "\n"),
                                   log.text.constData(), generousMs);
     }
@@ -396,7 +402,7 @@ private slots:
         deaf.StartShell();
         QTRY_VERIFY_WITH_TIMEOUT(deaf.ProcessId() > 0, generousMs);
         timer.restart();
-        deaf.SendCommand(Text(4 << 20, 'x'));
+        deaf.SendCommand(QString(4 << 20, u'x'));
         QVERIFY2(timer.elapsed() < 2000, QByteArray::number(timer.elapsed()).constData());
         deaf.StopShell();
         QVERIFY(!deaf.IsRunning());

@@ -38,7 +38,7 @@ struct Fixture {
     DeveloperTimerWindow window{services, state};
     std::unique_ptr<QSignalSpy> sent;
     // Sent commands, recorded across the whole opening.
-    QList<Text> commands;
+    QStringList commands;
 
     Fixture() { window.shellLaunch = ShellLaunch{QStringLiteral("/bin/cat"), {}, QDir::tempPath()}; }
 
@@ -48,7 +48,7 @@ struct Fixture {
         services.modalActions.append([this, action](ProgramWindow &) {
             QVERIFY(state.shell);
             QObject::connect(state.shell.get(), &CommandShell::CommandSent, &window,
-                             [this](const Text &command) { commands.append(command); });
+                             [this](const QString &command) { commands.append(command); });
             action();
         });
         services.OpenModal(window);
@@ -56,9 +56,9 @@ struct Fixture {
 
     Text Log() const { return window.commandLog->Contents(); }
     // Whether the log ends with the line the interpreter read for this command (cat hands it back).
-    bool LogEndsWithLineOf(const Text &command) const
+    bool LogEndsWithLineOf(const QString &command) const
     {
-        return window.commandLog->toPlainText().endsWith(QString::fromLocal8Bit(PlatformShellCommandBytes(command)));
+        return window.commandLog->toPlainText().endsWith(PlatformConsoleText(PlatformShellCommandBytes(command)));
     }
 
     // Start with the box answered, then the given number of ticks.
@@ -138,11 +138,11 @@ private slots:
     void shutdownWithoutPromptStopsFirstAndSendsAfterOk()
     {
         Fixture f;
-        const Text preset = PlatformPresetCommands()[0];
+        const QString preset = AnsiToQString(PlatformPresetCommands()[0]);
         f.Open([&] {
             f.window.durationField->setText(QStringLiteral("3"));
             f.window.options[0]->click();
-            QCOMPARE(f.window.commandField->text(), AnsiToQString(preset));
+            QCOMPARE(f.window.commandField->text(), preset);
             f.services.boxActions.append([&](const ScriptedWindowServices::Box &) {});
             f.services.boxActions.append([&](const ScriptedWindowServices::Box &box) {
                 QCOMPARE(box.text, Ansi("（默认提示语）主人，你的计时已到！"));
@@ -154,7 +154,7 @@ private slots:
             });
             f.StartAndTick(3);
             QCOMPARE(f.services.boxes.size(), 2);
-            QCOMPARE(f.commands, QList<Text>{preset});
+            QCOMPARE(f.commands, QStringList{preset});
             QVERIFY(f.window.commandField->text().isEmpty());
             QCOMPARE(f.window.focusWidget(), f.window.commandField);
             QVERIFY(f.window.options[0]->isChecked());
@@ -185,7 +185,7 @@ private slots:
             QVERIFY(!f.window.countdownTimer->isActive());
             QCOMPARE(f.state.developerElapsedSeconds, 4);
             QCOMPARE(f.services.boxes.size(), 2);
-            QCOMPARE(f.commands, QList<Text>{"echo first"});
+            QCOMPARE(f.commands, QStringList{QStringLiteral("echo first")});
         });
     }
 
@@ -213,7 +213,7 @@ private slots:
             QCOMPARE(ticksDuringBox, 2);
             QVERIFY(f.state.developerElapsedSeconds >= 3);
             QVERIFY(!f.window.countdownTimer->isActive());
-            QCOMPARE(f.commands, QList<Text>{"echo once"});
+            QCOMPARE(f.commands, QStringList{QStringLiteral("echo once")});
             // A tick already queued at the end counts nothing.
             const int elapsed = f.state.developerElapsedSeconds;
             f.window.CountdownTick();
@@ -225,21 +225,24 @@ private slots:
     {
         QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QList<Text>>("expected");
+        QTest::addColumn<QStringList>("expected");
         const std::array<Text, 4> presets = PlatformPresetCommands();
-        QTest::newRow("empty command") << QList<int>{} << QString() << QList<Text>{};
-        QTest::newRow("log-off replaces shutdown") << QList<int>{0, 1} << QString() << QList<Text>{presets[1]};
-        QTest::newRow("restart") << QList<int>{2} << QString() << QList<Text>{presets[2]};
-        QTest::newRow("hibernate") << QList<int>{3} << QString() << QList<Text>{presets[3]};
+        QTest::newRow("empty command") << QList<int>{} << QString() << QStringList{};
+        QTest::newRow("log-off replaces shutdown") << QList<int>{0, 1} << QString() << QStringList{AnsiToQString(presets[1])};
+        QTest::newRow("restart") << QList<int>{2} << QString() << QStringList{AnsiToQString(presets[2])};
+        QTest::newRow("hibernate") << QList<int>{3} << QString() << QStringList{AnsiToQString(presets[3])};
         QTest::newRow("edited preset") << QList<int>{1} << QStringLiteral(" --edited")
-                                       << QList<Text>{presets[1] + " --edited"};
-        QTest::newRow("typed by hand") << QList<int>{} << Q("echo 已到") << QList<Text>{Ansi("echo 已到")};
+                                       << QStringList{AnsiToQString(presets[1] + " --edited")};
+        QTest::newRow("typed by hand") << QList<int>{} << Q("echo 已到") << QStringList{Q("echo 已到")};
+        // Characters that code page 936 lacks reach the interpreter unchanged, in its console's encoding.
+        QTest::newRow("beyond code page 936") << QList<int>{} << Q("echo ñ 한국 😀 汉字")
+                                              << QStringList{Q("echo ñ 한국 😀 汉字")};
     }
     void whatEndsACountdownIsSent()
     {
         QFETCH(QList<int>, clicks);
         QFETCH(QString, typed);
-        QFETCH(QList<Text>, expected);
+        QFETCH(QStringList, expected);
         Fixture f;
         f.Open([&] {
             f.window.durationField->setText(QStringLiteral("1"));
@@ -252,19 +255,6 @@ private slots:
             QCOMPARE(f.commands, expected);
             if (!expected.isEmpty())
                 QTRY_VERIFY_WITH_TIMEOUT(f.LogEndsWithLineOf(expected[0]), generousMs);
-        });
-    }
-
-    void typedCharactersReachTheInterpreterUnchanged()
-    {
-        // Characters outside code page 936 too: the field's text goes to the interpreter in its own encoding.
-        Fixture f;
-        const QString typed = Q("echo ñ 한국 😀 汉字");
-        f.Open([&] {
-            f.window.durationField->setText(QStringLiteral("1"));
-            f.window.commandField->setText(typed);
-            f.StartAndTick(1);
-            QTRY_VERIFY_WITH_TIMEOUT(f.window.commandLog->toPlainText().endsWith(typed + u'\n'), generousMs);
         });
     }
 
