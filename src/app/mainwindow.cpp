@@ -39,7 +39,7 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
     const auto tile = [&](const char *file, const char *caption, QRect geometry, void (MainWindow::*handler)()) {
         auto *created = new PictureTile(QDir(pictures).filePath(QString::fromUtf8(file)), Ansi(caption), this);
         created->setGeometry(geometry);
-        created->onPressed = [this, handler] { (this->*handler)(); };
+        created->onActivated = [this, handler] { (this->*handler)(); };
         return created;
     };
     tileRegular = tile("tile-regular.png", "常规计时模式", {24, 104, 152, 56}, &MainWindow::TileRegularPressed);
@@ -58,6 +58,11 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
     announcementBox->setReadOnly(true);
     announcementBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     announcementBox->setAccessibleName(announcementGroup->title());
+
+    // The keyboard reads the tiles as the eye does, row by row (the order they are made in), then the
+    // announcement; the first tile has the focus when the launcher opens.
+    announcementBox->setTabChangesFocus(true);
+    tileRegular->setFocus();
 }
 
 void MainWindow::OnCreate()
