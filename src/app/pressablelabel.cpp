@@ -100,16 +100,54 @@ void PressableLabel::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
 }
 
+void PressableLabel::focusInEvent(QFocusEvent *event)
+{
+    UnderlineText(true);
+    QLabel::focusInEvent(event);
+}
+
+void PressableLabel::focusOutEvent(QFocusEvent *event)
+{
+    UnderlineText(false);
+    QLabel::focusOutEvent(event);
+}
+
+void PressableLabel::UnderlineText(bool underline)
+{
+    // A text reaches its edges, where a ring would cover it: the focused text is underlined, as a link is.
+    if (!pixmap().isNull() || font().underline() == underline)
+        return;
+    QFont underlined = font();
+    underlined.setUnderline(underline);
+    setFont(underlined);
+}
+
 void PressableLabel::paintEvent(QPaintEvent *event)
 {
+    // The style's focus colour, as on a focused field, tints the label.
+    const bool focused = hasFocus();
+    const QColor focus = palette().color(QPalette::Highlight);
+    QColor tint = focus;
+    tint.setAlpha(40);
+    const bool picture = !pixmap().isNull();
+    if (focused && !picture) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), 3, 3);
+    }
     QLabel::paintEvent(event);
-    if (!hasFocus())
+    if (!focused || !picture)
         return;
-    // The style's focus colour, as on a focused field, traced just inside the edge so it follows the rounded
-    // frames of the pictures.
+    // A picture gets a ring on its own rounded frame, with a light halo inside so that it stands out on a frame
+    // of any colour.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 2.5));
+    painter.setPen(QPen(focus.darker(130), 3));
+    painter.setBrush(tint);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
+    painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25), 7, 7);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(3.75, 3.75, -3.75, -3.75), 5, 5);
 }
