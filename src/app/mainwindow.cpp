@@ -59,9 +59,8 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
     announcementBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     announcementBox->setAccessibleName(announcementGroup->title());
 
-    // The keyboard reads the tiles as the eye does, row by row (the order they are made in), then the
-    // announcement; the first tile has the focus when the launcher opens.
-    announcementBox->setTabChangesFocus(true);
+    // Tab reads the tiles as the eye does, row by row (the order they are made in), then the announcement, which
+    // being read-only passes Tab on; the first tile has the focus when the launcher opens.
     tileRegular->setFocus();
 }
 
