@@ -1,5 +1,7 @@
 #include "app/pressablelabel.h"
 
+#include "app/accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,19 +31,6 @@ public:
     }
 };
 
-void InstallAccessibleFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1String("PressableLabel") && object && object->isWidgetType())
-                return new PressableLabelAccessible(static_cast<PressableLabel *>(object));
-            return nullptr;
-        });
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 bool IsActivationKey(const QKeyEvent *event)
 {
     switch (event->key()) {
@@ -60,7 +49,7 @@ bool IsActivationKey(const QKeyEvent *event)
 PressableLabel::PressableLabel(QWidget *parent, MouseTrigger trigger, QAccessible::Role role)
     : QLabel(parent), trigger(trigger), role(role)
 {
-    InstallAccessibleFactory();
+    InstallAccessibleFactory<PressableLabel, PressableLabelAccessible>();
     setCursor(Qt::PointingHandCursor);
     // Tab reaches it; a click does not move the focus, so the mouse sees the window as it always was.
     setFocusPolicy(Qt::TabFocus);
