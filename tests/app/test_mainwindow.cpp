@@ -314,15 +314,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("window"); // the first window the tile opens
         const char *names[] = {"regular", "developer", "suggestion", "achievements", "update", "about"};
+        const char *windows[] = {"RegularTimerWindow", "DeveloperTimerWindow", "VerificationWindow",
+                                 "AchievementsWindow", "VerificationWindow",   "AboutWindow"};
         for (int tile = 0; tile < 6; ++tile) {
-            QTest::addRow("%s space", names[tile]) << tile << true << int(Qt::Key_Space) << 0 << true;
-            QTest::addRow("%s return", names[tile]) << tile << true << int(Qt::Key_Return) << 0 << true;
+            const QString window = QString::fromLatin1(windows[tile]);
+            QTest::addRow("%s space", names[tile]) << tile << true << int(Qt::Key_Space) << 0 << true << window;
+            QTest::addRow("%s return", names[tile]) << tile << true << int(Qt::Key_Return) << 0 << true << window;
         }
-        QTest::newRow("update offline return") << 4 << false << int(Qt::Key_Return) << 0 << true;
-        QTest::newRow("about keypad enter") << 5 << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
-        QTest::newRow("about letter") << 5 << true << int(Qt::Key_A) << 0 << false;
-        QTest::newRow("about ctrl+return") << 5 << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        const QString about = QStringLiteral("AboutWindow");
+        QTest::newRow("update offline return")
+            << 4 << false << int(Qt::Key_Return) << 0 << true << QStringLiteral("ErrorReportWindow");
+        QTest::newRow("about keypad enter")
+            << 5 << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << about;
+        QTest::newRow("about letter") << 5 << true << int(Qt::Key_A) << 0 << false << about;
+        QTest::newRow("about ctrl+return")
+            << 5 << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << about;
     }
     void keysOpenTilesAsAClickDoes()
     {
@@ -331,6 +339,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(bool, opens);
+        QFETCH(QString, window);
         const auto tileOf = [tile](Launcher &launcher) {
             PictureTile *tiles[] = {launcher.window->tileRegular,    launcher.window->tileDeveloper,
                                     launcher.window->tileSuggestion, launcher.window->tileAchievements,
@@ -358,7 +367,9 @@ private Q_SLOTS:
             }
             QTest::keyRelease(pressed, Qt::Key(key), modifier);
         });
-        QVERIFY(clickCalls.size() >= 2);
+        const QStringList opened = clickCalls.filter(QStringLiteral("modal:"));
+        QVERIFY(!opened.isEmpty());
+        QCOMPARE(opened.first(), QStringLiteral("modal:") + window);
         if (opens) {
             QCOMPARE(keyCalls, clickCalls);
             QCOMPARE(keySettings, clickSettings);
