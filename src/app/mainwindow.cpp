@@ -39,7 +39,7 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
     const auto tile = [&](const char *file, const char *caption, QRect geometry, void (MainWindow::*handler)()) {
         auto *created = new PictureTile(QDir(pictures).filePath(QString::fromUtf8(file)), Ansi(caption), this);
         created->setGeometry(geometry);
-        created->onPressed = [this, handler] { (this->*handler)(); };
+        created->onActivated = [this, handler] { (this->*handler)(); };
         return created;
     };
     tileRegular = tile("tile-regular.png", "常规计时模式", {24, 104, 152, 56}, &MainWindow::TileRegularPressed);
@@ -58,6 +58,10 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
     announcementBox->setReadOnly(true);
     announcementBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     announcementBox->setAccessibleName(announcementGroup->title());
+
+    // Tab reads the tiles as the eye does, row by row (the order they are made in), then the announcement, which
+    // being read-only passes Tab on; the first tile has the focus when the launcher opens.
+    tileRegular->setFocus();
 }
 
 void MainWindow::OnCreate()

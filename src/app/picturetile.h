@@ -1,19 +1,12 @@
 #pragma once
 
+#include "app/pressablelabel.h"
 #include "net/text.h"
 
-#include <QLabel>
-
-#include <functional>
-
-// A picture that acts when the left mouse button is pressed on it; it takes no keyboard focus.
-class PictureTile : public QLabel {
+// One of the launcher's pictures: opens its window when the left mouse button is pressed on it, or from the
+// keyboard once it has the focus.
+class PictureTile : public PressableLabel {
     Q_OBJECT
 public:
     PictureTile(const QString &pictureFile, const Text &caption, QWidget *parent);
-
-    std::function<void()> onPressed;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
 };

@@ -2,34 +2,17 @@
 
 #include "app/config.h"
 #include "app/controls.h"
+#include "app/pressablelabel.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
 #include "online/webaddress.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 
-#include <functional>
-
 namespace {
-
-// A label that reacts to the left mouse button, like a link.
-class PressableLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> onPressed;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && onPressed)
-            onPressed();
-        QLabel::mousePressEvent(event);
-    }
-};
 
 // A version label: screen readers hear the version it shows, described by its role.
 QLabel *VersionLabel(const char *name, const char *role, QRect geometry, QWidget *parent)
@@ -63,16 +46,17 @@ UpdateNoticeWindow::UpdateNoticeWindow(WindowServices &services, ProgramState &s
     toolStrip->setMovable(false);
     toolStrip->setAccessibleName(AnsiToQString(Ansi("工具条")));
 
-    auto *forumLink = new PressableLabel(AnsiToQString(Ansi("Fenwold ") + Ansi(Config::forumAddress)), this);
+    auto *forumLink = new PressableLabel(this, PressableLabel::MouseTrigger::Press, QAccessible::Link);
+    forumLink->setText(AnsiToQString(Ansi("Fenwold ") + Ansi(Config::forumAddress)));
     forumLink->setGeometry(8, 296, 192, 40);
     forumLink->setAttribute(Qt::WA_TranslucentBackground);
     forumLink->setWordWrap(true);
-    forumLink->setCursor(Qt::PointingHandCursor);
     forumLink->setAccessibleName(forumLink->text());
-    forumLink->onPressed = [this] { ForumLinkPressed(); };
+    forumLink->onActivated = [this] { ForumLinkPressed(); };
     forumLinkLabel = forumLink;
 
-    // Keeps the dialog's auto-default: no field here needs Enter for itself.
+    // Keeps the dialog's auto-default: no field here needs Enter for itself, so Return downloads wherever the
+    // focus is but on the forum link, which opens.
     downloadButton = MakeButton(Ansi("下载更新"), {208, 296, 106, 40}, this, true);
     downloadButton->setObjectName(QString::fromUtf8("按钮_下载更新"));
     connect(downloadButton, &QPushButton::clicked, this, &UpdateNoticeWindow::DownloadClicked);

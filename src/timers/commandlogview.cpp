@@ -1,5 +1,6 @@
 #include "timers/commandlogview.h"
 
+#include "app/accessiblefactory.h"
 #include "app/windowservices.h"
 #include "net/text.h"
 #include "platform/shell.h"
@@ -44,24 +45,11 @@ bool IsPrintableAscii(char byte)
     return byte >= 0x20 && byte < 0x7F;
 }
 
-void InstallAccessibleFactory()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1String("CommandLogView") && object && object->isWidgetType())
-                return new CommandLogAccessible(static_cast<CommandLogView *>(object));
-            return nullptr;
-        });
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
 
 CommandLogView::CommandLogView(QWidget *parent) : QAbstractScrollArea(parent)
 {
-    InstallAccessibleFactory();
+    InstallAccessibleFactory<CommandLogView, CommandLogAccessible>();
     // The log's own fixed-width face, whose wide characters are exactly two columns; the layout measures
     // every character anyway, so a fallback face lays out just as exactly.
     QFont font(QStringLiteral("Noto Sans Mono CJK SC"));

@@ -1,18 +1,16 @@
 #include "verify/codecanvas.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 #include <numbers>
 
-CodeCanvas::CodeCanvas(int width, int height, QWidget *parent) : QLabel(parent), picture(width, height)
+CodeCanvas::CodeCanvas(int width, int height, QWidget *parent)
+    : PressableLabel(parent, MouseTrigger::Release), picture(width, height)
 {
     setFixedSize(width, height);
-    setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
     // "微软雅黑" where it is installed, a CJK sans-serif look-alike elsewhere.
     QFont font;
     font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"),
@@ -80,14 +78,7 @@ void CodeCanvas::mouseMoveEvent(QMouseEvent *event)
 {
     if (onMouseMoved)
         onMouseMoved();
-    QLabel::mouseMoveEvent(event);
-}
-
-void CodeCanvas::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onLeftReleased)
-        onLeftReleased();
-    QLabel::mouseReleaseEvent(event);
+    PressableLabel::mouseMoveEvent(event);
 }
 
 void CodeCanvas::Show()

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "app/pressablelabel.h"
 #include "verify/canvas.h"
 
-#include <QLabel>
 #include <QPixmap>
 
 #include <functional>
 
 // The verification window's drawing canvas: a picture that keeps what was drawn on it, with a text position,
-// a pen and a font, and that reports mouse moves and left-button releases over it.
-class CodeCanvas : public QLabel, public Canvas {
+// a pen and a font. It reports mouse moves over it; a left-button release over it, or Space or Return while it
+// has the focus, runs onActivated.
+class CodeCanvas : public PressableLabel, public Canvas {
     Q_OBJECT
 public:
     CodeCanvas(int width, int height, QWidget *parent = nullptr);
@@ -22,7 +23,6 @@ public:
     QImage Picture() const;
 
     std::function<void()> onMouseMoved;
-    std::function<void()> onLeftReleased;
 
     static constexpr QRgb background = 0xFFFFFFFF;
     static constexpr QRgb pen = 0xFF404040;
@@ -30,7 +30,6 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void Show();

@@ -21,11 +21,16 @@ VerificationWindow::VerificationWindow(WindowServices &services, Text &verificat
         // Registering again shows nothing new; it keeps the hint attached however the canvas was redrawn.
         codeCanvas->setToolTip(AnsiToQString(Ansi("看不清楚？点击更换验证码")));
     };
-    codeCanvas->onLeftReleased = [this] { DrawNewCode(*codeCanvas, this->verificationCode); };
+    // Space or Return on the focused canvas draws a new code, as a click does; screen readers say so.
+    codeCanvas->onActivated = [this] { DrawNewCode(*codeCanvas, this->verificationCode); };
+    codeCanvas->setAccessibleDescription(AnsiToQString(Ansi("看不清楚？点击或按空格键更换验证码")));
 
     promptLabel = MakeLabel(Ansi("请输入验证码："), {96, 56, 96, 24}, this);
     codeEntry = MakeField(Ansi("请输入验证码："), {48, 80, 176, 32}, this);
     checkButton = MakeButton(Ansi("验证"), {98, 120, 85, 32}, this);
+    // Return in the entry checks the code typed; the entry, not the canvas before it, has the focus at first.
+    checkButton->setDefault(true);
+    codeEntry->setFocus();
     connect(checkButton, &QPushButton::clicked, this, &VerificationWindow::CheckClicked);
 }
 

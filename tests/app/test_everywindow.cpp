@@ -1,6 +1,7 @@
 #include "app/aboutwindow.h"
 #include "app/applicationsetup.h"
 #include "app/captionbutton.h"
+#include "app/config.h"
 #include "app/errorreportwindow.h"
 #include "app/mainwindow.h"
 #include "app/programstate.h"
@@ -19,6 +20,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,7 @@
 #include <QtMath>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -246,6 +249,115 @@ private Q_SLOTS:
             QVERIFY(countdown->isActive());
             QVERIFY(QTest::qWaitFor([&] { return window->findChild<QProgressBar *>()->value() > 0; }, 3000));
         }
+    }
+
+    // From the keyboard alone: Tab visits every control a user can operate in the order of the layout and comes
+    // back round, Shift+Tab the same way backwards; read-only boxes pass the key on. The first name is the
+    // control that has the focus when the window opens.
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QStringList>("order");
+        const auto names = [](std::initializer_list<const char *> utf8) {
+            QStringList list;
+            for (const char *name : utf8)
+                list.append(QString::fromUtf8(name));
+            return list;
+        };
+        const std::map<QString, std::pair<QString, QStringList>> expected{
+            // The tiles row by row, as they are read and listed, then the announcement.
+            {QStringLiteral("MainWindow"),
+             {QStringLiteral("常规计时模式"), names({"常规计时模式", "开发者计时模式", "建议提出", "成就系统",
+                                                     "检测更新系统", "关于：Kelvaro", "公告："})}},
+            {QStringLiteral("AboutWindow"), {QStringLiteral("说明"), names({"说明"})}},
+            {QStringLiteral("ErrorReportWindow"), {QStringLiteral("错误信息"), names({"错误信息"})}},
+            // Nothing to operate: the window only shows, and Esc closes it.
+            {QStringLiteral("AchievementsWindow"), {QString(), {}}},
+            // The music button waits, disabled, for an end with music or a prompt.
+            {QStringLiteral("RegularTimerWindow"),
+             {QStringLiteral("当前时间"), names({"当前时间", "时间换算器", "定时时间", "提示语",
+                                                 "播放音乐（目录下的music.mp3）", "开始计时", "暂停计时"})}},
+            // The form on the left, then the log on the right. The four options are one stop, as an option group
+            // is everywhere (its first option while none is chosen); the arrow keys move between them.
+            {QStringLiteral("DeveloperTimerWindow"),
+             {QStringLiteral("时钟"), names({"时钟", "计时时间", "计时结束后提示", "计时结束后命令", "时间换算器",
+                                             "开始计时", "暂停计时", "关机", "命令日志"})}},
+            {QStringLiteral("TimeConverterWindow"),
+             {QStringLiteral("时间"), names({"时间", "原单位", "粘贴", "结果", "目标单位", "复制"})}},
+            {QStringLiteral("SuggestionWindow"),
+             {QStringLiteral("留言标题"),
+              names({"留言标题", "您的名字", "电子邮件", "电话号码", "主页地址", "留言内容", "确定留言", "Fenwold"})}},
+            // The code is typed first; the canvas before it draws a new one.
+            {QStringLiteral("VerificationWindow"),
+             {QStringLiteral("请输入验证码："), names({"验证码", "请输入验证码：", "验证"})}},
+            {QStringLiteral("UpdateCheckWindow"), {QStringLiteral("检查更新"), names({"检查更新"})}},
+            {QStringLiteral("UpdateNoticeWindow"),
+             {QStringLiteral("更新详情："),
+              QStringList{QStringLiteral("更新详情："), AnsiToQString("Fenwold " + Text(Config::forumAddress)),
+                          QStringLiteral("下载更新")}}},
+        };
+        Windows windows;
+        int index = 0;
+        for (const auto &[name, make] : windows.Makers()) {
+            const auto &[initial, order] = expected.at(QString::fromLatin1(name));
+            QTest::newRow(name) << index++ << initial << order;
+        }
+    }
+    void tabOrder()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, initial);
+        QFETCH(QStringList, order);
+        Windows windows;
+        const std::unique_ptr<QWidget> window = windows.Makers().at(index).second();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        const auto focused = [] {
+            QWidget *widget = QApplication::focusWidget();
+            return widget ? widget->accessibleName() : QString();
+        };
+        QCOMPARE(focused(), initial);
+        if (order.isEmpty())
+            return;
+
+        // Round the whole chain twice, starting from wherever the window put the focus.
+        const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QStringList visited;
+            for (qsizetype step = 0; step < 2 * order.size(); ++step) {
+                QWidget *receiver = QApplication::focusWidget();
+                if (!receiver)
+                    break;
+                QTest::keyClick(receiver, key, modifiers);
+                visited.append(focused());
+            }
+            return visited;
+        };
+        const qsizetype start = order.indexOf(initial);
+        QVERIFY(start >= 0);
+        QStringList forwards;
+        QStringList backwards;
+        for (qsizetype step = 1; step <= 2 * order.size(); ++step) {
+            forwards.append(order.at((start + step) % order.size()));
+            backwards.append(order.at(((start - step) % order.size() + order.size()) % order.size()));
+        }
+        QCOMPARE(walk(Qt::Key_Tab, Qt::NoModifier), forwards);
+        QCOMPARE(focused(), initial);
+        QCOMPARE(walk(Qt::Key_Backtab, Qt::ShiftModifier), backwards);
+
+        // Every control that takes the focus from Tab is in the list: none is left out of the order.
+        QStringList reachable;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            auto *option = qobject_cast<QRadioButton *>(widget);
+            if (option && option->group() && option->group()->buttons().constFirst() != option)
+                continue;
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(window.get()) &&
+                !widget->focusProxy())
+                reachable.append(widget->accessibleName());
+        }
+        reachable.sort();
+        order.sort();
+        QCOMPARE(reachable, order);
     }
 
     // The report keeps its larger text, and all nine of its lines show without scrolling.

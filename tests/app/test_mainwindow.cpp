@@ -9,10 +9,13 @@
 #include "online/onlinetestsupport.h"
 #include "support/scriptedwindowservices.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -20,6 +23,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -93,7 +97,8 @@ private Q_SLOTS:
             QCOMPARE(expected.tile->accessibleName(), QString::fromUtf8(expected.caption));
             QCOMPARE(expected.tile->geometry(), expected.geometry);
             QCOMPARE(expected.tile->cursor().shape(), Qt::PointingHandCursor);
-            QCOMPARE(expected.tile->focusPolicy(), Qt::NoFocus);
+            // Tab reaches the tile; a click leaves the focus where it was.
+            QCOMPARE(expected.tile->focusPolicy(), Qt::TabFocus);
         }
     }
 
@@ -298,6 +303,97 @@ private Q_SLOTS:
         QCOMPARE(launcher.services.openedWindows, QStringList{window});
         QCOMPARE(whileOpen, before);
         QCOMPARE(launcher.Settings(), before + key + Ansi("=真\r\n"));
+    }
+
+    // A focused tile opens on Space or Return exactly as a click does: the same calls, the same window, the same
+    // achievement afterwards. A key held down opens it once; other keys open nothing.
+    void keysOpenTilesAsAClickDoes_data()
+    {
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("window"); // the first window the tile opens
+        const char *names[] = {"regular", "developer", "suggestion", "achievements", "update", "about"};
+        const char *windows[] = {"RegularTimerWindow", "DeveloperTimerWindow", "VerificationWindow",
+                                 "AchievementsWindow", "VerificationWindow",   "AboutWindow"};
+        for (int tile = 0; tile < 6; ++tile) {
+            const QString window = QString::fromLatin1(windows[tile]);
+            QTest::addRow("%s space", names[tile]) << tile << true << int(Qt::Key_Space) << 0 << true << window;
+            QTest::addRow("%s return", names[tile]) << tile << true << int(Qt::Key_Return) << 0 << true << window;
+        }
+        const QString about = QStringLiteral("AboutWindow");
+        QTest::newRow("update offline return")
+            << 4 << false << int(Qt::Key_Return) << 0 << true << QStringLiteral("ErrorReportWindow");
+        QTest::newRow("about keypad enter")
+            << 5 << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true << about;
+        QTest::newRow("about letter") << 5 << true << int(Qt::Key_A) << 0 << false << about;
+        QTest::newRow("about ctrl+return")
+            << 5 << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << about;
+    }
+    void keysOpenTilesAsAClickDoes()
+    {
+        QFETCH(int, tile);
+        QFETCH(bool, network);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        QFETCH(QString, window);
+        const auto tileOf = [tile](Launcher &launcher) {
+            PictureTile *tiles[] = {launcher.window->tileRegular,    launcher.window->tileDeveloper,
+                                    launcher.window->tileSuggestion, launcher.window->tileAchievements,
+                                    launcher.window->tileUpdate,     launcher.window->tileAbout};
+            return tiles[tile];
+        };
+        // What a click does, and what the key does, each on a fresh launcher.
+        const auto run = [&](const std::function<void(PictureTile *)> &act) {
+            auto launcher = std::make_unique<Launcher>();
+            launcher->Start();
+            launcher->services.networkAvailable = network;
+            const qsizetype mark = launcher->services.calls.size();
+            act(tileOf(*launcher));
+            return std::make_pair(launcher->CallsFrom(mark), launcher->Settings());
+        };
+        const auto [clickCalls, clickSettings] =
+            run([](PictureTile *pressed) { QTest::mouseClick(pressed, Qt::LeftButton); });
+        const auto [keyCalls, keySettings] = run([&](PictureTile *pressed) {
+            const auto modifier = Qt::KeyboardModifiers(modifiers);
+            QTest::keyPress(pressed, Qt::Key(key), modifier);
+            // The key held down: the window system repeats the press.
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                QKeyEvent repeated(QEvent::KeyPress, key, modifier, QString(), true);
+                QApplication::sendEvent(pressed, &repeated);
+            }
+            QTest::keyRelease(pressed, Qt::Key(key), modifier);
+        });
+        const QStringList opened = clickCalls.filter(QStringLiteral("modal:"));
+        QVERIFY(!opened.isEmpty());
+        QCOMPARE(opened.first(), QStringLiteral("modal:") + window);
+        if (opens) {
+            QCOMPARE(keyCalls, clickCalls);
+            QCOMPARE(keySettings, clickSettings);
+        } else {
+            QCOMPARE(keyCalls, QStringList());
+        }
+    }
+
+    // Screen readers and automation clients hear a tile as a button and can press it.
+    void tilesAreButtonsToScreenReaders()
+    {
+        Launcher launcher;
+        launcher.Start();
+        QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(launcher.window->tileAbout);
+        QVERIFY(tile);
+        QCOMPARE(tile->role(), QAccessible::Button);
+        QCOMPARE(tile->text(QAccessible::Name), QStringLiteral("关于：Kelvaro"));
+        QVERIFY(tile->state().focusable);
+        QAccessibleActionInterface *actions = tile->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(launcher.services.openedWindows, QStringList{QStringLiteral("AboutWindow")});
+        QCOMPARE(launcher.Settings(), Ansi("[成就]\r\n我爱正版=真\r\n爱阅读的好孩纸=真\r\n"));
     }
 
     // With a network the update tile opens the verification window in front of the update check, at once.

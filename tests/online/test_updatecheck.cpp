@@ -6,10 +6,13 @@
 #include "onlinetestsupport.h"
 #include "support/scriptedwindowservices.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -194,15 +197,46 @@ private Q_SLOTS:
         QVERIFY(notice.isVisible());
     }
 
-    void forumLinkOpensTheThread()
+    // The link opens the forum thread by the mouse or, once Tab has reached it, by Space or Return; Return
+    // anywhere else does the window's one action, the download. Neither closes the window.
+    void linkAndDownload_data()
     {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key"); // 0: a left click
+        QTest::addColumn<bool>("download");
+        QTest::newRow("link clicked") << QStringLiteral("link") << 0 << false;
+        QTest::newRow("link space") << QStringLiteral("link") << int(Qt::Key_Space) << false;
+        QTest::newRow("link return") << QStringLiteral("link") << int(Qt::Key_Return) << false;
+        QTest::newRow("download space") << QStringLiteral("download") << int(Qt::Key_Space) << true;
+        QTest::newRow("download return") << QStringLiteral("download") << int(Qt::Key_Return) << true;
+        QTest::newRow("details return") << QStringLiteral("details") << int(Qt::Key_Return) << true;
+    }
+    void linkAndDownload()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(bool, download);
         ScriptedWindowServices services;
         ProgramState state;
+        state.currentDocumentTexts.link = "https://dl.example/Kelvaro-2.10.zip";
         UpdateNoticeWindow notice(services, state);
         notice.OnCreate();
         notice.show();
-        QTest::mouseClick(notice.forumLinkLabel, Qt::LeftButton);
-        QCOMPARE(services.openedAddresses, QList<Text>{Ansi(Config::forumThreadAddress)});
+        QVERIFY(QTest::qWaitForWindowActive(&notice));
+        const std::map<QString, QWidget *> controls{{QStringLiteral("link"), notice.forumLinkLabel},
+                                                    {QStringLiteral("download"), notice.downloadButton},
+                                                    {QStringLiteral("details"), notice.detailsBox}};
+        QWidget *target = controls.at(control);
+        // Tab from where the window opened, as a user reaches the control.
+        QCOMPARE(QApplication::focusWidget(), notice.detailsBox);
+        while (QApplication::focusWidget() != target)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (key == 0)
+            QTest::mouseClick(target, Qt::LeftButton);
+        else
+            QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(services.openedAddresses,
+                 QList<Text>{download ? state.currentDocumentTexts.link : Ansi(Config::forumThreadAddress)});
         QVERIFY(notice.isVisible());
     }
 };

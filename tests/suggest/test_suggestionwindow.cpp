@@ -6,6 +6,7 @@
 #include "support/ftptestserver.h"
 #include "support/scriptedwindowservices.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,47 @@ private Q_SLOTS:
     }
 
     // Two uploads land in the guest book in order, byte for byte; the floor file is replaced by the empty text.
+    // From the keyboard a focused button works on Space and on Return; Return in a field sends nothing (the form
+    // has two actions, and a half-written message must not go by a stray key), and in the content box it starts
+    // a new line.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList forum{QStringLiteral("open:") + QString::fromUtf8(Config::forumAddress)};
+        // Sent to a closed port: the error report shows that the upload ran.
+        const QStringList uploaded{QStringLiteral("repaint"), QStringLiteral("modal:ErrorReportWindow"),
+                                   QStringLiteral("closed:ErrorReportWindow")};
+        QTest::newRow("forum space") << QStringLiteral("Fenwold") << int(Qt::Key_Space) << forum;
+        QTest::newRow("forum return") << QStringLiteral("Fenwold") << int(Qt::Key_Return) << forum;
+        QTest::newRow("submit return") << QStringLiteral("确定留言") << int(Qt::Key_Return) << uploaded;
+        QTest::newRow("submit space") << QStringLiteral("确定留言") << int(Qt::Key_Space) << uploaded;
+        QTest::newRow("title return") << QStringLiteral("留言标题") << int(Qt::Key_Return) << QStringList();
+        QTest::newRow("content return") << QStringLiteral("留言内容") << int(Qt::Key_Return) << QStringList();
+    }
+    void keys()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(QStringList, calls);
+        ScriptedWindowServices services;
+        ProgramState state;
+        SuggestionWindow window(services, state);
+        window.ftpTarget = LoopbackTarget(ClosedPort());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (int tabs = 0; QApplication::focusWidget()->accessibleName() != control; ++tabs) {
+            QVERIFY(tabs < 10);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(services.calls, calls);
+        if (control == QStringLiteral("留言内容"))
+            QCOMPARE(window.contentBox->toPlainText(), QStringLiteral("\n"));
+        QVERIFY(window.submitButton->isEnabled() && window.forumButton->isEnabled());
+    }
+
     void uploadsAppendToTheGuestBook()
     {
         FtpTestServer server({});

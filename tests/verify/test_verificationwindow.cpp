@@ -3,6 +3,8 @@
 #include "verify/codecanvas.h"
 #include "verify/verificationwindow.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,6 +144,64 @@ private Q_SLOTS:
         QCOMPARE(code.size(), 5);
         QVERIFY(services.boxes.isEmpty());
         QCOMPARE(window.codeEntry->text(), QStringLiteral("123"));
+    }
+
+    // From the keyboard: Space or Return on the focused canvas draws a new code as a click does, without a
+    // check; Return in the entry checks what was typed.
+    void keyboard_data()
+    {
+        QTest::addColumn<bool>("onCanvas");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("canvas space") << true << int(Qt::Key_Space) << 0;
+        QTest::newRow("canvas return") << true << int(Qt::Key_Return) << 0;
+        QTest::newRow("canvas keypad enter") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("entry return") << false << int(Qt::Key_Return) << 0;
+        QTest::newRow("entry keypad enter") << false << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void keyboard()
+    {
+        QFETCH(bool, onCanvas);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ScriptedWindowServices services;
+        Text code;
+        int guardedOpened = 0;
+        VerificationWindow window(services, code, [&] { ++guardedOpened; });
+        window.OnCreate();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), window.codeEntry);
+        window.codeEntry->setText(AnsiToQString(code));
+        const Text shown = code;
+        const qint64 before = PictureKey(window);
+        if (onCanvas)
+            QTest::keyClick(window.codeEntry, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), onCanvas ? static_cast<QWidget *>(window.codeCanvas) : window.codeEntry);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(PictureKey(window) != before);
+        QCOMPARE(code.size(), 5);
+        if (onCanvas) {
+            QVERIFY(services.boxes.isEmpty());
+            QCOMPARE(guardedOpened, 0);
+            QCOMPARE(window.codeEntry->text(), AnsiToQString(shown));
+        } else {
+            QCOMPARE(services.boxes.size(), 1);
+            QCOMPARE(services.boxes.first().title, Ansi("正确"));
+            QCOMPARE(guardedOpened, 1);
+        }
+    }
+
+    // Screen readers hear the canvas as a button and what it does, keyboard included.
+    void canvasDescribesItsKeys()
+    {
+        ScriptedWindowServices services;
+        Text code;
+        VerificationWindow window(services, code, {});
+        QAccessibleInterface *canvas = QAccessible::queryAccessibleInterface(window.codeCanvas);
+        QCOMPARE(canvas->role(), QAccessible::Button);
+        QCOMPARE(canvas->text(QAccessible::Name), QStringLiteral("验证码"));
+        QCOMPARE(canvas->text(QAccessible::Description), QStringLiteral("看不清楚？点击或按空格键更换验证码"));
     }
 
     void closingTheWindowOpensNothing()
