@@ -1,6 +1,7 @@
 #include "platform/desktopbus.h"
 
 #include <QFileInfo>
+#include <QMutex>
 
 namespace {
 
@@ -24,13 +25,27 @@ QString BusAddress(DesktopBus bus)
     return {};
 }
 
+// An address that is one socket file which does not exist: no bus, known without starting the bus library's
+// thread (a container or a bare session has no system bus, and the network test asks at every start).
+bool IsMissingSocket(const QString &address)
+{
+    const QString prefix = QStringLiteral("unix:path=");
+    if (!address.startsWith(prefix) || address.contains(QLatin1Char(',')) || address.contains(QLatin1Char(';')))
+        return false;
+    const QByteArray path = QByteArray::fromPercentEncoding(address.mid(prefix.size()).toLatin1());
+    return !QFileInfo::exists(QFile::decodeName(path));
+}
+
 } // namespace
 
 QDBusConnection DesktopBusConnection(DesktopBus bus)
 {
     const QString address = BusAddress(bus);
-    if (address.isEmpty())
+    if (address.isEmpty() || IsMissingSocket(address))
         return QDBusConnection(QString());
+    // The GUI thread and the network test's thread may both ask; one of them makes the connection.
+    static QMutex making;
+    const QMutexLocker lock(&making);
     const QString name = QStringLiteral("kelvaro ") + address;
     QDBusConnection existing(name);
     if (existing.isConnected())
