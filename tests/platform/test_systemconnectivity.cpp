@@ -3,12 +3,17 @@
 #include "support/privatebus.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
 #include <future>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<bool>)
 
@@ -64,14 +69,15 @@ private Q_SLOTS:
         QCOMPARE(manager.Calls(), 1);
     }
 
-    // Machines without the manager, and one that does not answer: no verdict, no message, and no wait beyond the
-    // short time-out (the bus library's own default is 25 s).
+    // Machines without the manager, a manager or a bus that does not answer: no verdict, no message, and no wait
+    // beyond the short time-outs (the bus library's own are 25 s and more).
     void withoutManager_data()
     {
         QTest::addColumn<QString>("setting");
         QTest::newRow("no bus") << "no bus";
         QTest::newRow("bus without the service") << "no service";
         QTest::newRow("manager never answers") << "silent";
+        QTest::newRow("bus never answers") << "silent bus";
     }
     void withoutManager()
     {
@@ -82,9 +88,21 @@ private Q_SLOTS:
         std::unique_ptr<FakeNetworkManager> manager;
         if (setting == QLatin1String("silent"))
             manager = std::make_unique<FakeNetworkManager>(bus.Address(), FakeNetworkManager::Properties(4), true);
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", setting == QLatin1String("no bus")
-                                               ? "unix:path=" + QFile::encodeName(nowhere.filePath("socket"))
-                                               : bus.Address().toUtf8());
+        // A socket that takes connections into its queue and is never read: a daemon that hangs.
+        const QByteArray hungPath = QFile::encodeName(nowhere.filePath("hung"));
+        const int hung = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto closing = qScopeGuard([hung] { close(hung); });
+        sockaddr_un hungAddress{};
+        hungAddress.sun_family = AF_UNIX;
+        qstrncpy(hungAddress.sun_path, hungPath.constData(), sizeof hungAddress.sun_path);
+        QVERIFY(bind(hung, reinterpret_cast<const sockaddr *>(&hungAddress), sizeof hungAddress) == 0);
+        QVERIFY(listen(hung, 8) == 0);
+        QByteArray address = bus.Address().toUtf8();
+        if (setting == QLatin1String("no bus"))
+            address = "unix:path=" + QFile::encodeName(nowhere.filePath("socket"));
+        else if (setting == QLatin1String("silent bus"))
+            address = "unix:path=" + hungPath;
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(AskFromWorker(), std::optional<bool>());
