@@ -20,10 +20,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -79,12 +75,8 @@ int main(int argc, char *argv[])
                            .pageUrl = server.url("/generate_204")};
     QTemporaryDir folder;
     const QByteArray missing = "unix:path=" + QFile::encodeName(folder.filePath("none"));
-    const QByteArray hungPath = QFile::encodeName(folder.filePath("hung"));
-    const int hung = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un hungAddress{};
-    hungAddress.sun_family = AF_UNIX;
-    qstrncpy(hungAddress.sun_path, hungPath.constData(), sizeof hungAddress.sun_path);
-    if (bind(hung, reinterpret_cast<const sockaddr *>(&hungAddress), sizeof hungAddress) != 0 || listen(hung, 64) != 0)
+    const HungBus hung;
+    if (hung.Address().isEmpty())
         return 1;
 
     std::vector<double> pageOnly, full, unknown, silentBus;
@@ -93,7 +85,7 @@ int main(int argc, char *argv[])
         pageOnly.push_back(TimedTest(test, true));
         full.push_back(WithManager(test, 4, true));
         unknown.push_back(WithManager(test, 0, true));
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + hungPath);
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", hung.Address().toUtf8());
         silentBus.push_back(TimedTest(test, true));
         for (const std::vector<double> *side : {&pageOnly, &full, &unknown, &silentBus})
             if (side->back() < 0) {
@@ -101,7 +93,6 @@ int main(int argc, char *argv[])
                 return 1;
             }
     }
-    close(hung);
     const double floor = Median(pageOnly);
     std::printf("network test: page alone (no bus) %.2f ms; manager \"full\" %.2f ms (%.2fx), \"unknown\" then page "
                 "%.2f ms (%.2fx), silent bus then page %.2f ms (%.2fx); page requests %d (median of %d)\n",

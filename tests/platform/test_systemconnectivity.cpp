@@ -3,17 +3,12 @@
 #include "support/privatebus.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
 #include <future>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<bool>)
 
@@ -88,20 +83,13 @@ private Q_SLOTS:
         std::unique_ptr<FakeNetworkManager> manager;
         if (setting == QLatin1String("silent"))
             manager = std::make_unique<FakeNetworkManager>(bus.Address(), FakeNetworkManager::Properties(4), true);
-        // A socket that takes connections into its queue and is never read: a daemon that hangs.
-        const QByteArray hungPath = QFile::encodeName(nowhere.filePath("hung"));
-        const int hung = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const auto closing = qScopeGuard([hung] { close(hung); });
-        sockaddr_un hungAddress{};
-        hungAddress.sun_family = AF_UNIX;
-        qstrncpy(hungAddress.sun_path, hungPath.constData(), sizeof hungAddress.sun_path);
-        QVERIFY(bind(hung, reinterpret_cast<const sockaddr *>(&hungAddress), sizeof hungAddress) == 0);
-        QVERIFY(listen(hung, 8) == 0);
+        HungBus hung;
+        QVERIFY(!hung.Address().isEmpty());
         QByteArray address = bus.Address().toUtf8();
         if (setting == QLatin1String("no bus"))
             address = "unix:path=" + QFile::encodeName(nowhere.filePath("socket"));
         else if (setting == QLatin1String("silent bus"))
-            address = "unix:path=" + hungPath;
+            address = hung.Address().toUtf8();
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         QElapsedTimer clock;
         clock.start();
