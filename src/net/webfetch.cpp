@@ -349,7 +349,7 @@ Text WebFetch(WebFetchRequest &request)
     const long t = request.timeoutMilliseconds > 0 ? static_cast<long>(request.timeoutMilliseconds)
                                                    : TimeoutMilliseconds(request.timeoutSeconds);
     if (!Set(e, CURLOPT_CONNECTTIMEOUT_MS, t) || !Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L) ||
-        !Set(e, CURLOPT_LOW_SPEED_TIME, t / 1000) || !Set(e, CURLOPT_TIMEOUT_MS, t))
+        !Set(e, CURLOPT_LOW_SPEED_TIME, (t + 999) / 1000) || !Set(e, CURLOPT_TIMEOUT_MS, t))
         return fail(Failure(705));
 
     // Connection: a fresh one that is closed afterwards, HTTP/1.1 only, nothing carried between calls.

@@ -2,6 +2,7 @@
 #include "support/loopbackhttpserver.h"
 #include "support/testcertificates.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <chrono>
@@ -119,8 +120,12 @@ private Q_SLOTS:
         }
         if (system >= 0)
             test.systemReportsConnection = [system] { return system == 1; };
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(RunNetworkTest(test), available);
         QCOMPARE(server.requestCount(), requests);
+        // The page gets what the verdict left of the whole test's second, not a second of its own.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 
