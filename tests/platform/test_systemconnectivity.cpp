@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
 
-// Asked from a worker thread, as the network test is, while this thread runs the fake manager.
+// Asked from a worker thread, where the network test may run, while this thread runs the fake manager.
 std::optional<bool> AskFromWorker()
 {
     std::future<std::optional<bool>> answer = std::async(std::launch::async, &SystemConnectivity);
