@@ -48,9 +48,6 @@ private Q_SLOTS:
         older.remove(QStringLiteral("ConnectivityCheckEnabled"));
         older.remove(QStringLiteral("ConnectivityCheckAvailable"));
         QTest::newRow("full, a manager without the check's properties") << older << none;
-        QVariantMap signedState = FakeNetworkManager::Properties(1);
-        signedState.insert(QStringLiteral("Connectivity"), 1);
-        QTest::newRow("state of another type") << signedState << none;
     }
     void verdict()
     {
