@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     const double floor = Median(pageOnly);
     std::printf("network test: page alone (no bus) %.2f ms; manager \"full\" %.2f ms (%.2fx), \"unknown\" then page "
                 "%.2f ms (%.2fx), silent bus then page %.2f ms (%.2fx); page requests %d (median of %d)\n",
-                floor, Median(full), Median(full) / floor, Median(unknown), Median(unknown) / floor,
-                Median(silentBus), Median(silentBus) / floor, server.requestCount(), runs);
+                floor, Median(full), Median(full) / floor, Median(unknown), Median(unknown) / floor, Median(silentBus),
+                Median(silentBus) / floor, server.requestCount(), runs);
     return 0;
 }

@@ -29,10 +29,8 @@ bool RunNetworkTest(const NetworkTest &test)
     const qint64 left = deadline.remainingTime();
     if (left <= 0)
         return false;
-    WebFetchRequest page{.url = test.pageUrl,
-                         .noRedirect = true,
-                         .timeoutMilliseconds = left,
-                         .extraCaFile = test.extraCaFile};
+    WebFetchRequest page{
+        .url = test.pageUrl, .noRedirect = true, .timeoutMilliseconds = left, .extraCaFile = test.extraCaFile};
     WebFetch(page);
     return AnsweredAsExpected(page, test.expectedStatus);
 }

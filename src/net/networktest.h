@@ -14,7 +14,7 @@ struct NetworkTest {
     std::function<std::optional<bool>()> systemVerdict{};
     // False only when the system knows there is no usable connection; empty: no report, go on to the page.
     std::function<bool()> systemReportsConnection{};
-    Text pageUrl{};          // a page that answers quickly, http or https
+    Text pageUrl{};           // a page that answers quickly, http or https
     int expectedStatus = 204; // the page's answer: this status and an empty body
     int timeoutSeconds = 3;   // the whole check, the system's verdict and name resolution included
     QString extraCaFile{};    // for an https page: authorities trusted besides the system's, as WebFetch takes them

@@ -19,9 +19,9 @@ std::optional<bool> SystemConnectivity()
     if (!bus.isConnected())
         return std::nullopt;
     const QString manager = QStringLiteral("org.freedesktop.NetworkManager");
-    QDBusMessage call = QDBusMessage::createMethodCall(manager, QStringLiteral("/org/freedesktop/NetworkManager"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("GetAll"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(manager, QStringLiteral("/org/freedesktop/NetworkManager"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
     call << manager;
     // A manager that is not running is not started just to be asked.
     call.setAutoStartService(false);

@@ -37,7 +37,7 @@ private Q_SLOTS:
     void networkTest_data()
     {
         QTest::addColumn<int>("verdict");
-        QTest::addColumn<int>("system"); // the kernel's report; -1: none, 0: no, 1: yes
+        QTest::addColumn<int>("system");   // the kernel's report; -1: none, 0: no, 1: yes
         QTest::addColumn<QString>("page"); // "http", "https" (test CA trusted), "untrusted", "wrong host"
         QTest::addColumn<Response>("response");
         QTest::addColumn<int>("expectedStatus");
@@ -68,16 +68,17 @@ private Q_SLOTS:
         QTest::newRow("200 without a body") << int(NoVerdictFunction) << 1 << "http" << emptyOk << n << false << 1;
         // The redirect is not followed, even to a page that would answer 204.
         QTest::newRow("redirect") << int(NoVerdictFunction) << 1 << "http" << redirect << n << false << 1;
-        QTest::newRow("error page")
-            << int(NoVerdictFunction) << 1 << "http" << Response::Http("HTTP/1.1 404 Not Found", {}, "gone") << n
-            << false << 1;
+        QTest::newRow("error page") << int(NoVerdictFunction) << 1 << "http"
+                                    << Response::Http("HTTP/1.1 404 Not Found", {}, "gone") << n << false << 1;
         QTest::newRow("configured 200, empty") << int(NoVerdictFunction) << 1 << "http" << emptyOk << 200 << true << 1;
         QTest::newRow("configured 200, with a body")
             << int(NoVerdictFunction) << 1 << "http" << bodyOk << 200 << false << 1;
 
-        QTest::newRow("page never answers") << int(NoVerdictFunction) << 1 << "http" << Response::Hang() << n << false << 1;
+        QTest::newRow("page never answers")
+            << int(NoVerdictFunction) << 1 << "http" << Response::Hang() << n << false << 1;
         QTest::newRow("secure page answers") << int(NoVerdictFunction) << 1 << "https" << empty << n << true << 1;
-        QTest::newRow("untrusted certificate") << int(NoVerdictFunction) << 1 << "untrusted" << empty << n << false << 0;
+        QTest::newRow("untrusted certificate")
+            << int(NoVerdictFunction) << 1 << "untrusted" << empty << n << false << 0;
         QTest::newRow("certificate for another host")
             << int(NoVerdictFunction) << 1 << "wrong host" << empty << n << false << 0;
     }
