@@ -4,6 +4,7 @@
 #include "app/programwindow.h"
 #include "platform/desktopnotice.h"
 #include "platform/platform.h"
+#include "platform/systemconnectivity.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,7 +16,10 @@
 #include <QUrl>
 
 QtWindowServices::QtWindowServices()
-    : networkTest{.systemReportsConnection = &PlatformReportsConnection, .pageUrl = Config::networkTestPage}
+    : networkTest{.systemVerdict = &SystemConnectivity,
+                  .systemReportsConnection = &PlatformReportsConnection,
+                  .pageUrl = Config::networkTestPage,
+                  .expectedStatus = Config::networkTestStatus}
 {
 }
 

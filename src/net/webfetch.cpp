@@ -346,9 +346,10 @@ Text WebFetch(WebFetchRequest &request)
     // The time-out bounds each phase and also the whole exchange: a peer that drips its answer a few bytes at a
     // time must not hold the calling (GUI) thread past it. A deadline met before the final head arrived ends as a
     // response that never came; one met while reading the body, as a failed read with what was read.
-    const long t = TimeoutMilliseconds(request.timeoutSeconds);
+    const long t = request.timeoutMilliseconds > 0 ? static_cast<long>(request.timeoutMilliseconds)
+                                                   : TimeoutMilliseconds(request.timeoutSeconds);
     if (!Set(e, CURLOPT_CONNECTTIMEOUT_MS, t) || !Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L) ||
-        !Set(e, CURLOPT_LOW_SPEED_TIME, t / 1000) || !Set(e, CURLOPT_TIMEOUT_MS, t))
+        !Set(e, CURLOPT_LOW_SPEED_TIME, (t + 999) / 1000) || !Set(e, CURLOPT_TIMEOUT_MS, t))
         return fail(Failure(705));
 
     // Connection: a fresh one that is closed afterwards, HTTP/1.1 only, nothing carried between calls.

@@ -25,6 +25,7 @@ struct WebFetchRequest {
     Text proxyUser{}; // basic credentials for the proxy, used only with proxyPassword
     Text proxyPassword{};
     int timeoutSeconds = 0;          // each phase and the whole exchange; 0 or less: 30 seconds
+    qint64 timeoutMilliseconds = 0;  // above 0: in place of timeoutSeconds, for a caller with a deadline of its own
     Text redirectLocation{};         // out: written only when a response line begins with "Location: "
     Text statusText{};               // out: status code and reason phrase, or a failure text
     QByteArray responseBytes{};      // out: the response body exactly as received

@@ -3,6 +3,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 PrivateBus::PrivateBus()
 {
     // Only what a test needs: no service directories, so nothing on the machine is started on demand.
@@ -45,4 +49,24 @@ PrivateBus::~PrivateBus()
         daemon.kill();
         daemon.waitForFinished(5000);
     }
+}
+
+HungBus::HungBus()
+{
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("bus")));
+    sockaddr_un target{};
+    target.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof target.sun_path))
+        return;
+    qstrncpy(target.sun_path, path.constData(), sizeof target.sun_path);
+    handle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (handle >= 0 && bind(handle, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0 &&
+        listen(handle, 64) == 0)
+        address = QStringLiteral("unix:path=") + QFile::decodeName(path);
+}
+
+HungBus::~HungBus()
+{
+    if (handle >= 0)
+        close(handle);
 }

@@ -21,3 +21,21 @@ private:
     QProcess daemon;
     QString address;
 };
+
+// A socket that takes connections into its queue and never reads them: a bus daemon that hangs. It goes with
+// the object.
+class HungBus {
+public:
+    HungBus();
+    ~HungBus();
+    HungBus(const HungBus &) = delete;
+    HungBus &operator=(const HungBus &) = delete;
+
+    // The address clients connect to; empty when the socket could not listen.
+    QString Address() const { return address; }
+
+private:
+    QTemporaryDir folder;
+    int handle = -1;
+    QString address;
+};
