@@ -15,7 +15,8 @@
 #include <QUrl>
 
 QtWindowServices::QtWindowServices()
-    : networkTest{.systemReportsConnection = &PlatformReportsConnection, .pageUrl = Config::networkTestPage}
+    : networkTest{.systemReportsConnection = &PlatformReportsConnection, .pageUrl = Config::networkTestPage},
+      fileLocations(ChooseFileLocations(PlatformProgramDirectory(), QProcessEnvironment::systemEnvironment()))
 {
 }
 
@@ -71,6 +72,10 @@ bool QtWindowServices::IsNetworkAvailable()
 Text QtWindowServices::UserName() { return PlatformUserName(); }
 
 QString QtWindowServices::ProgramDirectory() { return PlatformProgramDirectory(); }
+
+QString QtWindowServices::SettingsDirectory() { return fileLocations.settingsDirectory; }
+
+QString QtWindowServices::MusicFile() { return fileLocations.MusicFile(); }
 
 QString QtWindowServices::DesktopDirectory()
 {
