@@ -19,7 +19,8 @@ QString PlatformProgramDirectory();
 // asked without creating anything. False for a folder that does not exist.
 bool PlatformCanCreateFilesIn(const QString &folder);
 
-// Makes folder and every missing folder above it, each readable by its user only; true when it exists then.
+// Makes folder and every missing folder above it, those it makes open to their user only; true when folder
+// exists then.
 bool PlatformMakePrivateFolder(const QString &folder);
 
 // The system's own view of connectivity: false only when it knows there is no usable connection (no interface

@@ -17,5 +17,6 @@ struct FileLocations {
     QString MusicFile() const;
 };
 
-// The folder under /usr is never the user's, even for root: nothing is written into what a package installed.
+// A program under /usr is never in a folder of the user's, even for root: nothing is written into what a
+// package installed.
 FileLocations ChooseFileLocations(const QString &programDirectory, const QProcessEnvironment &environment);
