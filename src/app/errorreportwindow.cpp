@@ -36,7 +36,7 @@ void OpenErrorReport(WindowServices &services, ProgramState &state, const Text &
         services.OpenModal(window);
     }
     if (recordsAchievement)
-        RecordAchievement(services.ProgramDirectory(), Ansi("第一次笨蛋Bug"));
+        RecordAchievement(services.SettingsDirectory(), Ansi("第一次笨蛋Bug"));
 }
 
 ErrorReportWindow::ErrorReportWindow(WindowServices &services, ProgramState &state, QWidget *parent)

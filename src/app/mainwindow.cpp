@@ -66,14 +66,14 @@ MainWindow::MainWindow(WindowServices &services, ProgramState &state) : services
 
 void MainWindow::OnCreate()
 {
-    const QString programDirectory = services.ProgramDirectory();
+    const QString settingsDirectory = services.SettingsDirectory();
     userNameLabel->setText(AnsiToQString(services.UserName()));
     userNameLabel->setAccessibleName(userNameLabel->text());
     // The label's text decides, exactly as shown: one of the two achievements at every start.
     if (QStringToAnsi(userNameLabel->text()) == administrators)
-        RecordAchievement(programDirectory, Ansi("盗版系统"));
+        RecordAchievement(settingsDirectory, Ansi("盗版系统"));
     if (QStringToAnsi(userNameLabel->text()) != administrators)
-        RecordAchievement(programDirectory, Ansi("我爱正版"));
+        RecordAchievement(settingsDirectory, Ansi("我爱正版"));
 
     // The read replaces state.currentDocumentTexts whatever the network; the connection test then decides
     // between the body and the error report.
@@ -86,7 +86,7 @@ void MainWindow::TileRegularPressed()
         RegularTimerWindow window(services, state, this);
         services.OpenModal(window);
     }
-    RecordAchievement(services.ProgramDirectory(), Ansi("第一次计时"));
+    RecordAchievement(services.SettingsDirectory(), Ansi("第一次计时"));
 }
 
 void MainWindow::TileDeveloperPressed()
@@ -95,7 +95,7 @@ void MainWindow::TileDeveloperPressed()
         DeveloperTimerWindow window(services, state, this);
         services.OpenModal(window);
     }
-    RecordAchievement(services.ProgramDirectory(), Ansi("我是开发者"));
+    RecordAchievement(services.SettingsDirectory(), Ansi("我是开发者"));
 }
 
 void MainWindow::TileSuggestionPressed()
@@ -108,7 +108,7 @@ void MainWindow::TileSuggestionPressed()
         services.OpenModal(guard);
     }
     // Earned by opening the guard, solved or not.
-    RecordAchievement(services.ProgramDirectory(), Ansi("我要提建议"));
+    RecordAchievement(services.SettingsDirectory(), Ansi("我要提建议"));
 }
 
 void MainWindow::TileAchievementsPressed()
@@ -138,5 +138,5 @@ void MainWindow::TileAboutPressed()
         AboutWindow window(services, this);
         services.OpenModal(window);
     }
-    RecordAchievement(services.ProgramDirectory(), Ansi("爱阅读的好孩纸"));
+    RecordAchievement(services.SettingsDirectory(), Ansi("爱阅读的好孩纸"));
 }

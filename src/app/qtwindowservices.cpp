@@ -19,7 +19,8 @@ QtWindowServices::QtWindowServices()
     : networkTest{.systemVerdict = &SystemConnectivity,
                   .systemReportsConnection = &PlatformReportsConnection,
                   .pageUrl = Config::networkTestPage,
-                  .expectedStatus = Config::networkTestStatus}
+                  .expectedStatus = Config::networkTestStatus},
+      fileLocations(ChooseFileLocations(PlatformProgramDirectory(), QProcessEnvironment::systemEnvironment()))
 {
 }
 
@@ -75,6 +76,10 @@ bool QtWindowServices::IsNetworkAvailable()
 Text QtWindowServices::UserName() { return PlatformUserName(); }
 
 QString QtWindowServices::ProgramDirectory() { return PlatformProgramDirectory(); }
+
+QString QtWindowServices::SettingsDirectory() { return fileLocations.settingsDirectory; }
+
+QString QtWindowServices::MusicFile() { return fileLocations.MusicFile(); }
 
 QString QtWindowServices::DesktopDirectory()
 {

@@ -2,6 +2,7 @@
 
 #include "app/windowservices.h"
 #include "net/networktest.h"
+#include "settings/filelocations.h"
 
 // The window services on Qt Widgets: QDialog::exec nesting, QMessageBox, the system clipboard and browser.
 class QtWindowServices : public WindowServices {
@@ -18,10 +19,14 @@ public:
     bool IsNetworkAvailable() override;
     Text UserName() override;
     QString ProgramDirectory() override;
+    QString SettingsDirectory() override;
+    QString MusicFile() override;
     QString DesktopDirectory() override;
     void RequestAttention(QWidget &window) override;
     void ShowDesktopNotice(const Text &title, const Text &text) override;
 
     // The page and trust of the network test; the configured page unless a deployment's start says otherwise.
     NetworkTest networkTest;
+    // Chosen at construction, once for the run.
+    FileLocations fileLocations;
 };

@@ -34,8 +34,13 @@ public:
     virtual bool IsNetworkAvailable() = 0;
     // Login name of the account the program runs under.
     virtual Text UserName() = 0;
-    // Folder of the running program; the settings file and music.mp3 live there.
+    // Folder of the running program, where its pictures lie.
     virtual QString ProgramDirectory() = 0;
+    // Folder of the settings file: the program's folder in portable use, else the user's configuration folder
+    // (see filelocations.h); empty when there is none.
+    virtual QString SettingsDirectory() = 0;
+    // The music.mp3 that the end of a regular countdown plays.
+    virtual QString MusicFile() = 0;
     // The user's desktop folder; empty when it cannot be determined.
     virtual QString DesktopDirectory() = 0;
     // Asks the window system to draw the user's eye to the window (an urgent hint, a flashing task bar entry).

@@ -15,6 +15,14 @@ Text PlatformUserName();
 // Folder of the running program file, found from the executable itself, without a trailing separator.
 QString PlatformProgramDirectory();
 
+// Whether this process may create files in folder: its rights, access lists and read-only mounts included,
+// asked without creating anything. False for a folder that does not exist.
+bool PlatformCanCreateFilesIn(const QString &folder);
+
+// Makes folder and every missing folder above it, those it makes open to their user only; true when folder
+// exists then.
+bool PlatformMakePrivateFolder(const QString &folder);
+
 // The system's own view of connectivity: false only when it knows there is no usable connection (no interface
 // up besides loopback, or no default route).
 bool PlatformReportsConnection();

@@ -34,6 +34,30 @@ QString PlatformProgramDirectory()
     return QFileInfo(executable.symLinkTarget()).absolutePath();
 }
 
+bool PlatformCanCreateFilesIn(const QString &folder)
+{
+    // The effective ids decide, as they will for the write itself.
+    return !folder.isEmpty() &&
+           ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool PlatformMakePrivateFolder(const QString &folder)
+{
+    if (!folder.startsWith(QLatin1Char('/')))
+        return false;
+    const QByteArray path = QFile::encodeName(folder);
+    // Each component in turn, so that the folders made on the way get the same private mode.
+    for (qsizetype end = path.indexOf('/', 1); ; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (end < 0)
+            break;
+    }
+    struct stat made {};
+    return ::stat(path.constData(), &made) == 0 && S_ISDIR(made.st_mode);
+}
+
 namespace {
 
 bool HasDefaultRoute()

@@ -26,12 +26,12 @@ Text EarnedValue()
     return Ansi("真");
 }
 
-void RecordAchievement(const QString &programDirectory, const Text &key)
+void RecordAchievement(const QString &settingsDirectory, const Text &key)
 {
-    SettingsFile(programDirectory).Write(AchievementSection(), key, EarnedValue());
+    SettingsFile(settingsDirectory).Write(AchievementSection(), key, EarnedValue());
 }
 
-Text ReadAchievement(const QString &programDirectory, const Text &key)
+Text ReadAchievement(const QString &settingsDirectory, const Text &key)
 {
-    return SettingsFile(programDirectory).Read(AchievementSection(), key);
+    return SettingsFile(settingsDirectory).Read(AchievementSection(), key);
 }

@@ -20,9 +20,9 @@ const std::array<Achievement, 7> &Achievements();
 Text AchievementSection();
 Text EarnedValue();
 
-// Writes key = "真" into the settings file in programDirectory. A failed write is not looked at: the
-// achievement simply stays unrecorded.
-void RecordAchievement(const QString &programDirectory, const Text &key);
+// Writes key = "真" into the settings file in settingsDirectory (WindowServices::SettingsDirectory). A failed
+// write is not looked at: the achievement simply stays unrecorded.
+void RecordAchievement(const QString &settingsDirectory, const Text &key);
 
 // The key's value as the settings file holds it; empty when the file, section or key is missing.
-Text ReadAchievement(const QString &programDirectory, const Text &key);
+Text ReadAchievement(const QString &settingsDirectory, const Text &key);

@@ -41,9 +41,9 @@ void AchievementsWindow::OnCreate()
 {
     // The file is read in this order; each value lands in its row's place.
     static const std::array<int, 7> readingOrder{1, 0, 2, 3, 4, 5, 6};
-    const QString programDirectory = services.ProgramDirectory();
+    const QString settingsDirectory = services.SettingsDirectory();
     for (const int row : readingOrder)
-        state.achievementValues[row] = ReadAchievement(programDirectory, Achievements().at(row).key);
+        state.achievementValues[row] = ReadAchievement(settingsDirectory, Achievements().at(row).key);
     for (int row = 0; row < 7; ++row)
         medals[row]->setVisible(state.achievementValues[row] == EarnedValue());
 }

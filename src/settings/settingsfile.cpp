@@ -5,10 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 // Never the current directory.
-SettingsFile::SettingsFile(const QString &programDirectory)
-    : path(programDirectory.isEmpty() ? QString() : QDir(programDirectory).filePath(QStringLiteral("配置文件.ini")))
+SettingsFile::SettingsFile(const QString &folder)
+    : path(folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("配置文件.ini")))
 {
 }
 
@@ -22,7 +23,8 @@ Text SettingsFile::Read(const Text &section, const Text &key, const Text &defaul
 
 bool SettingsFile::Write(const Text &section, const Text &key, const Text &value) const
 {
-    if (path.isEmpty())
+    // The user's configuration folder may not exist yet; the program's own always does.
+    if (path.isEmpty() || !PlatformMakePrivateFolder(QFileInfo(path).absolutePath()))
         return false;
     return PlatformUpdateFile(path, [&](const QByteArray &content) -> std::optional<QByteArray> {
         QByteArray changed = WriteProfileText(content, section, key, value);

@@ -4,12 +4,13 @@
 
 #include <QString>
 
-// The program's one persistent file, "配置文件.ini" beside the program, in code page 936 with CR LF line ends.
-// Read and written with the profile-file semantics of profiletext.h; it is created on the first write.
+// The program's one persistent file, "配置文件.ini" in the settings folder (see filelocations.h), in code page
+// 936 with CR LF line ends. Read and written with the profile-file semantics of profiletext.h; it is created,
+// and its folder made, on the first write.
 class SettingsFile {
 public:
-    // Without a program directory there is no file: reads give the default and writes fail.
-    explicit SettingsFile(const QString &programDirectory);
+    // Without a folder there is no file: reads give the default and writes fail.
+    explicit SettingsFile(const QString &folder);
 
     QString Path() const { return path; }
 

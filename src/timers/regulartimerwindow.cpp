@@ -7,7 +7,6 @@
 #include "timers/musicplayer.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -80,7 +79,7 @@ void RegularTimerWindow::CountdownEnded()
     else
         countdown->ShowEndBox(prompt, Ansi("提示"));
     if (playMusic)
-        Music().PlayOnce(QDir(services.ProgramDirectory()).filePath(QStringLiteral("music.mp3")));
+        Music().PlayOnce(services.MusicFile());
     // Stopped only now: the countdown ticks on behind the box.
     countdown->Stop();
     if (playMusic || !prompt.isEmpty())

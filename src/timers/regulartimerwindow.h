@@ -15,7 +15,7 @@ class QTimer;
 struct ProgramState;
 
 // The simple timer: counts a duration in seconds down with a progress bar beside a live clock, then shows
-// the prompt and, when asked, plays music.mp3 from the program's folder.
+// the prompt and, when asked, plays music.mp3.
 class RegularTimerWindow : public ProgramWindow {
     Q_OBJECT
 public:

@@ -227,6 +227,29 @@ private Q_SLOTS:
         QVERIFY(QDir(launcher.program.path()).entryList(QDir::Files).isEmpty());
     }
 
+    // An installed program's settings folder is not its own: every achievement goes there, the achievements
+    // window reads it, and the program's folder gets nothing.
+    void achievementsLiveInTheSettingsFolder()
+    {
+        Launcher launcher("tester", false);
+        QTemporaryDir home;
+        launcher.services.settingsDirectory = home.filePath(QStringLiteral(".config/kelvaro"));
+        launcher.Start();
+        launcher.window->TileRegularPressed();
+        launcher.window->TileDeveloperPressed();
+        launcher.window->TileSuggestionPressed();
+        launcher.window->TileAboutPressed();
+        QList<bool> shown;
+        launcher.services.onModal = [&](ProgramWindow &window) {
+            if (auto *achievements = qobject_cast<AchievementsWindow *>(&window))
+                for (const QLabel *medal : achievements->medals)
+                    shown.append(!medal->isHidden());
+        };
+        launcher.window->TileAchievementsPressed();
+        QCOMPARE(shown, (QList<bool>{false, true, true, true, true, true, true}));
+        QVERIFY(QDir(launcher.program.path()).isEmpty());
+    }
+
     // Pressing the left button on the tile opens the window; the achievement follows its closing.
     void aboutTileRecordsAfterClosing()
     {

@@ -198,6 +198,78 @@ private Q_SLOTS:
         QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
+    // A program whose folder the user cannot write (here a read-only mount, which stops root too) keeps its
+    // settings in the user's configuration folder; with that unwritable as well it runs and writes nothing.
+    // The error report of its start without a network, written to a desktop outside the home, shows that it
+    // has passed its first settings write.
+    void readOnlyProgramFolder_data()
+    {
+        QTest::addColumn<QString>("configHome");
+        QTest::addColumn<bool>("homeReadOnly");
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("XDG_CONFIG_HOME unset") << QString() << false << QStringLiteral("HOME/.config/kelvaro");
+        QTest::newRow("XDG_CONFIG_HOME set") << QStringLiteral("HOME/conf") << false << QStringLiteral("HOME/conf/kelvaro");
+        QTest::newRow("home read-only") << QString() << true << QString();
+    }
+    void readOnlyProgramFolder()
+    {
+        QFETCH(QString, configHome);
+        QFETCH(bool, homeReadOnly);
+        QFETCH(QString, settings);
+        if (RunProgram(QStringLiteral("unshare"), {QStringLiteral("-rnm"), QStringLiteral("true")}).exitCode != 0)
+            QSKIP("unshare -rnm is not allowed here: no read-only mount for the program folder");
+        QTemporaryDir program;
+        const Run install = RunProgram(QStringLiteral("cmake"), {QStringLiteral("--install"), buildDir,
+                                                                 QStringLiteral("--prefix"), program.path()});
+        QVERIFY2(install.exitCode == 0, install.output.constData());
+        const QStringList programFiles = FilesBelow(program.path());
+
+        User user;
+        const QString home = user.home.path();
+        const QString config = configHome.isNull() ? home + QStringLiteral("/.config") : QString(configHome).replace(QStringLiteral("HOME"), home);
+        if (!configHome.isNull())
+            user.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        QTemporaryDir desktop;
+        QVERIFY(QDir().mkpath(config));
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DESKTOP_DIR=\"" + QFile::encodeName(desktop.path()) + "\"\n");
+        dirs.close();
+        const QStringList homeFiles = FilesBelow(home);
+
+        QStringList readOnly{program.path()};
+        if (homeReadOnly)
+            readOnly << home;
+        QProcess run;
+        run.setProcessEnvironment(user.environment);
+        run.setWorkingDirectory(desktop.path());
+        run.start(QStringLiteral("unshare"),
+                  QStringList{QStringLiteral("-rnm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("program=$1; shift; for folder; do mount --bind \"$folder\" \"$folder\" && "
+                                             "mount -o remount,bind,ro \"$folder\" || exit 99; done; exec \"$program\""),
+                              QStringLiteral("sh"), program.filePath(QStringLiteral("kelvaro"))} +
+                      readOnly);
+        QVERIFY(run.waitForStarted());
+        const QString report = desktop.filePath(QStringLiteral("KelvaroBug事件.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report) || run.state() == QProcess::NotRunning, 60000);
+        QVERIFY2(run.state() == QProcess::Running, run.readAllStandardError().constData());
+        run.terminate();
+        QVERIFY(run.waitForFinished(10000));
+
+        QCOMPARE(FilesBelow(program.path()), programFiles);
+        QStringList expectedHome = homeFiles;
+        if (!settings.isNull()) {
+            const QString file = QString(settings).replace(QStringLiteral("HOME"), home) + QLatin1Char('/') + settingsName;
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), "[" + Ansi("成就") + "]\r\n" + Ansi("我爱正版") + "=" + Ansi("真") + "\r\n");
+            expectedHome << QDir(home).relativeFilePath(file);
+            expectedHome.sort();
+        }
+        QCOMPARE(FilesBelow(home), expectedHome);
+        QCOMPARE(QDir(desktop.path()).entryList(QDir::Files), QStringList{QFileInfo(report).fileName()});
+    }
+
     // The portable folder as an archive with one top folder; its own install script installs it.
     void archive()
     {

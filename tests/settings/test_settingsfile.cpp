@@ -1,9 +1,11 @@
 #include "settings/achievements.h"
 #include "settings/profiletext.h"
 #include "settings/settingsfile.h"
+#include "support/unwritablefolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -34,17 +36,6 @@ QSet<Text> EarnedKeys(const QByteArray &content)
         keys.insert(lines.at(i).chopped(EarnedValue().size() + 1));
     }
     return keys;
-}
-
-// A folder whose files cannot be created or written, even by root (which ignores permission bits).
-QString UnwritableFolder(const QTemporaryDir &dir)
-{
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
-    QFile probe(dir.filePath(QStringLiteral("probe")));
-    if (!probe.open(QIODevice::WriteOnly))
-        return dir.path();
-    probe.remove();
-    return QStringLiteral("/proc/self");
 }
 
 } // namespace
@@ -162,6 +153,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("read-only") << QStringLiteral("read-only");
+        // A configuration folder yet to be made in a home the user cannot write.
+        QTest::newRow("below a read-only folder") << QStringLiteral("read-only/.config/kelvaro");
         QTest::newRow("not a folder") << QStringLiteral("/dev/null/kelvaro");
         QTest::newRow("unknown") << QString();
     }
@@ -169,12 +162,30 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
-        const QString folder = kind == QStringLiteral("read-only") ? UnwritableFolder(dir) : kind;
+        const QString folder = kind.startsWith(QStringLiteral("read-only"))
+                                   ? QString(kind).replace(QStringLiteral("read-only"), UnwritableFolder(dir))
+                                   : kind;
         QVERIFY(!SettingsFile(folder).Write(Ansi("成就"), Ansi("我爱正版"), Ansi("真")));
         RecordAchievement(folder, Ansi("我爱正版"));
         QCOMPARE(ReadAchievement(folder, Ansi("我爱正版")), Text());
-        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
-        QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+        RestoreWritable(dir);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // The user's configuration folder is made at the first write, private, and holds the same bytes.
+    void firstWriteMakesTheFolder()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral(".config/kelvaro"));
+        QCOMPARE(ReadAchievement(folder, Ansi("我爱正版")), Text());
+        QVERIFY(!QFileInfo::exists(folder));
+        RecordAchievement(folder, Ansi("我爱正版"));
+        QCOMPARE(ReadBytes(QDir(folder).filePath(QStringLiteral("配置文件.ini"))), Ansi("[成就]\r\n我爱正版=真\r\n"));
+        for (const QString &made : {home.filePath(QStringLiteral(".config")), folder}) {
+            struct stat info {};
+            QVERIFY(::stat(QFile::encodeName(made).constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 0777, 0700u);
+        }
     }
 
     // A writer killed at any point of a write leaves the file whole, with every key written before.

@@ -1,5 +1,6 @@
 #include "support/scriptedwindowservices.h"
 
+#include <QDir>
 #include <QWidget>
 
 void ScriptedWindowServices::OpenModal(ProgramWindow &window)
@@ -83,6 +84,10 @@ Text ScriptedWindowServices::UserName()
 }
 
 QString ScriptedWindowServices::ProgramDirectory() { return programDirectory; }
+
+QString ScriptedWindowServices::SettingsDirectory() { return settingsDirectory.value_or(programDirectory); }
+
+QString ScriptedWindowServices::MusicFile() { return QDir(programDirectory).filePath(QStringLiteral("music.mp3")); }
 
 QString ScriptedWindowServices::DesktopDirectory() { return desktopDirectory; }
 

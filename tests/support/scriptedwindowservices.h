@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Window services for tests: records every call, answers from fields, and runs a scripted action while a
 // modal window or a message box is "open" (for example: fire two timer ticks, then let it close).
@@ -32,6 +33,8 @@ public:
     bool networkAvailable = true;
     Text userName = "tester";
     QString programDirectory;
+    // Unset: the program directory, as in portable use.
+    std::optional<QString> settingsDirectory;
     QString desktopDirectory;
     QString clipboard;
     bool clipboardWorks = true;
@@ -58,6 +61,8 @@ public:
     bool IsNetworkAvailable() override;
     Text UserName() override;
     QString ProgramDirectory() override;
+    QString SettingsDirectory() override;
+    QString MusicFile() override;
     QString DesktopDirectory() override;
     void RequestAttention(QWidget &window) override;
     void ShowDesktopNotice(const Text &title, const Text &text) override;
