@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QHostAddress>
+
+// Sockets that only one known peer may use. Socket handles are held as qintptr, which holds the handle type of
+// every system.
+
+// Opens a socket as socket(2) does, closed on exec so that no child process inherits it; -1 when none can be had.
+qintptr PlatformOpenSocket(int family, int type, int protocol);
+
+// The address at the other end of a connected socket; a null address when it has none.
+QHostAddress PlatformSocketPeer(qintptr socket);
+
+// Lets only peer's address complete connections to a listening socket: the system drops every other address's
+// attempts before they complete, so they never reach the backlog. Holds for the connections it accepts too.
+// False where the system offers no such filter; the socket is left unchanged then.
+bool PlatformAdmitOnly(qintptr socket, const QHostAddress &peer);
