@@ -13,5 +13,6 @@ QHostAddress PlatformSocketPeer(qintptr socket);
 
 // Lets only peer's address complete connections to a listening socket: the system drops every other address's
 // attempts before they complete, so they never reach the backlog. Holds for the connections it accepts too.
-// False where the system offers no such filter; the socket is left unchanged then.
+// False where the system offers no such filter or the process may not use it (newer Linux kernels ask
+// CAP_NET_ADMIN for a filter on a TCP socket); the socket is left unchanged then.
 bool PlatformAdmitOnly(qintptr socket, const QHostAddress &peer);

@@ -1,8 +1,10 @@
+#include "platform/socketguard.h"
 #include "suggest/ftpupload.h"
 #include "support/ftptestserver.h"
 #include "support/testcertificates.h"
 
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -13,6 +15,14 @@ const QString floorFile = QStringLiteral("第几楼.txt");
 FtpTarget TargetOf(const FtpTestServer &server, const QByteArray &host = "127.0.0.1")
 {
     return FtpTarget{.host = host, .port = server.port(), .user = "KLV", .password = "KLV201405"};
+}
+
+// Whether this process may filter a listening TCP socket: newer Linux kernels ask CAP_NET_ADMIN for it.
+bool CanFilterListeners()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) &&
+           PlatformAdmitOnly(probe.socketDescriptor(), QHostAddress::LocalHost);
 }
 
 Text Record()
@@ -50,8 +60,8 @@ private Q_SLOTS:
 
     // The server connects back late and a stranger on another address of the same family connects to the data
     // port first, at both transfers. Where the listening socket is filtered the stranger never gets in and the
-    // server's connection gets through; with the check on accept alone the stranger is let in and dropped before
-    // a byte is sent, and the upload fails.
+    // server's connection gets through; with the check on accept alone (as where the process may not filter) the
+    // stranger is let in and dropped before a byte is sent, and the upload fails.
     void strangerOnTheDataPort_data()
     {
         QTest::addColumn<bool>("filter");
@@ -70,7 +80,9 @@ private Q_SLOTS:
 
         const UploadResult result = UploadSuggestion(target, Record(), {});
 
-        if (filter) {
+        if (filter && !CanFilterListeners())
+            qInfo("this process may not filter listening sockets: the check on accept stands alone");
+        if (filter && CanFilterListeners()) {
             QCOMPARE(result, UploadResult::Uploaded);
             QCOMPARE(server.Lines("RACER ", 2), (QByteArrayList{"shut out", "shut out"}));
             QCOMPARE(server.FileBytes(guestBook), Record());
