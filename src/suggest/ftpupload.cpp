@@ -14,6 +14,9 @@
 
 namespace {
 
+// How long the server may take to connect to the data port.
+constexpr int acceptTimeoutMs = 20000;
+
 struct Upload {
     const Text *bytes;
     qsizetype offset = 0;
@@ -56,8 +59,8 @@ public:
         std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         curl = curl_easy_init();
         // No session runs without the guard on its data port or the checks on its certificates.
-        if (curl &&
-            !(guard.Install(curl, target.filterDataPort) && SetUpTrust(curl, SystemCaLocations(), extraCaFile))) {
+        if (curl && !(guard.Install(curl, acceptTimeoutMs, target.filterDataPort) &&
+                      SetUpTrust(curl, SystemCaLocations(), extraCaFile))) {
             curl_easy_cleanup(curl);
             curl = nullptr;
         }
@@ -123,7 +126,7 @@ private:
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         // The upload blocks the window, so a silent server must not hold it for ever.
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 20000L);
-        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, 20000L);
+        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(acceptTimeoutMs));
         curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);

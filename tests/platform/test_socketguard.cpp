@@ -61,6 +61,59 @@ private Q_SLOTS:
         QVERIFY(client.bytesAvailable() >= 4 || client.waitForReadyRead(5000));
         QCOMPARE(client.readAll(), QByteArray("pong"));
     }
+
+    // Strangers that came first are closed unanswered and the wanted connection takes the handle of the one
+    // accepted already; when the wanted one does not come, the handle keeps the stranger's connection.
+    void acceptInPlace_data()
+    {
+        QTest::addColumn<bool>("peerComes");
+        QTest::newRow("the peer comes after two strangers") << true;
+        QTest::newRow("strangers only") << false;
+    }
+    void acceptInPlace()
+    {
+        QFETCH(bool, peerComes);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        const auto connectFrom = [&listener](QTcpSocket &socket, const char *source) {
+            QVERIFY(socket.bind(QHostAddress(QString::fromLatin1(source)), 0));
+            socket.connectToHost(listener.serverAddress(), listener.serverPort());
+            QVERIFY(socket.waitForConnected(10000));
+        };
+        QTcpSocket first;
+        connectFrom(first, "127.0.0.2");
+        // The handle the first stranger was accepted under, as libcurl holds it.
+        QVERIFY(listener.waitForNewConnection(10000));
+        QTcpSocket *accepted = listener.nextPendingConnection();
+        const qintptr held = PlatformDuplicateSocket(accepted->socketDescriptor());
+        QVERIFY(held != -1);
+        accepted->abort();
+        QTcpSocket second;
+        connectFrom(second, "127.0.0.3");
+        QTcpSocket peer;
+        if (peerComes)
+            connectFrom(peer, "127.0.0.4");
+
+        const QHostAddress wanted(QStringLiteral("127.0.0.4"));
+        QCOMPARE(PlatformAcceptInPlace(listener.socketDescriptor(), held, peerComes ? 10000 : 300,
+                                       [&wanted](qintptr socket) { return PlatformSocketPeer(socket) == wanted; }),
+                 peerComes);
+
+        QVERIFY(second.waitForDisconnected(10000));
+        if (!peerComes) {
+            QCOMPARE(PlatformSocketPeer(held), first.localAddress());
+            PlatformCloseSocket(held);
+            return;
+        }
+        QVERIFY(first.waitForDisconnected(10000));
+        QCOMPARE(PlatformSocketPeer(held), wanted);
+        QTcpSocket taken;
+        QVERIFY(taken.setSocketDescriptor(held));
+        taken.write("pong");
+        QVERIFY(taken.waitForBytesWritten(5000));
+        QVERIFY(peer.bytesAvailable() >= 4 || peer.waitForReadyRead(5000));
+        QCOMPARE(peer.readAll(), QByteArray("pong"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSocketGuard)

@@ -59,9 +59,9 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(certificates.Make(), qPrintable(certificates.error)); }
 
     // The server connects back late and a stranger on another address of the same family connects to the data
-    // port first, at both transfers. Where the listening socket is filtered the stranger never gets in and the
-    // server's connection gets through; with the check on accept alone (as where the process may not filter) the
-    // stranger is let in and dropped before a byte is sent, and the upload fails.
+    // port first, at both transfers. Where the listening socket is filtered the stranger never gets in; with the
+    // check on accept alone (as where the process may not filter) it is let in and closed before a byte is sent.
+    // Either way the server's connection gets the record.
     void strangerOnTheDataPort_data()
     {
         QTest::addColumn<bool>("filter");
@@ -77,22 +77,16 @@ private Q_SLOTS:
         QVERIFY(server.isRunning());
         FtpTarget target = TargetOf(server);
         target.filterDataPort = filter;
-
-        const UploadResult result = UploadSuggestion(target, Record(), {});
-
-        if (filter && !CanFilterListeners())
+        const bool filtered = filter && CanFilterListeners();
+        if (filter && !filtered)
             qInfo("this process may not filter listening sockets: the check on accept stands alone");
-        if (filter && CanFilterListeners()) {
-            QCOMPARE(result, UploadResult::Uploaded);
-            QCOMPARE(server.Lines("RACER ", 2), (QByteArrayList{"shut out", "shut out"}));
-            QCOMPARE(server.FileBytes(guestBook), Record());
-            QCOMPARE(server.FileBytes(floorFile), QByteArray());
-        } else {
-            QCOMPARE(result, UploadResult::GuestBookFailed);
-            QCOMPARE(server.Lines("RACER ", 1), QByteArrayList{"received 0"});
-            QVERIFY(!server.FileBytes(guestBook).contains(Record()));
-            QCOMPARE(server.FileBytes(floorFile), QByteArray("<missing>"));
-        }
+
+        QCOMPARE(UploadSuggestion(target, Record(), {}), UploadResult::Uploaded);
+
+        const QByteArray stranger = filtered ? "shut out" : "received 0";
+        QCOMPARE(server.Lines("RACER ", 2), (QByteArrayList{stranger, stranger}));
+        QCOMPARE(server.FileBytes(guestBook), Record());
+        QCOMPARE(server.FileBytes(floorFile), QByteArray());
     }
 
     // On IPv6 libcurl asks for the data connection with EPRT; the filter and the check let the server in.
