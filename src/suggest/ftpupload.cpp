@@ -1,13 +1,21 @@
 #include "suggest/ftpupload.h"
 
 #include "app/config.h"
+#include "net/tlstrust.h"
+#include "suggest/dataportguard.h"
+
+#include <QFile>
 
 #include <curl/curl.h>
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
+
+// How long the server may take to connect to the data port.
+constexpr int acceptTimeoutMs = 20000;
 
 struct Upload {
     const Text *bytes;
@@ -24,14 +32,38 @@ size_t ReadFromMemory(char *buffer, size_t size, size_t count, void *userData)
     return static_cast<size_t>(chunk);
 }
 
+// libcurl's CURLOPT_USE_SSL for the setting; nullopt when this libcurl cannot meet it.
+std::optional<long> UseSsl(FtpTls tls)
+{
+    const bool dataToo = FtpEncryptsDataConnections();
+    switch (tls) {
+    case FtpTls::Off:
+        return CURLUSESSL_NONE;
+    case FtpTls::Try:
+        // The control connection alone fails on a server without TLS; Connect then falls back to plain.
+        return dataToo ? CURLUSESSL_TRY : CURLUSESSL_CONTROL;
+    case FtpTls::Required:
+        break;
+    }
+    if (dataToo)
+        return CURLUSESSL_ALL;
+    return std::nullopt;
+}
+
 // One FTP control connection, kept open across the transfers by libcurl's connection cache of the handle.
 class FtpSession {
 public:
-    explicit FtpSession(const FtpTarget &target) : target(target)
+    explicit FtpSession(const FtpTarget &target) : target(target), extraCaFile(QFile::encodeName(target.extraCaFile))
     {
         static std::once_flag initialised;
         std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         curl = curl_easy_init();
+        // No session runs without the guard on its data port or the checks on its certificates.
+        if (curl && !(guard.Install(curl, acceptTimeoutMs, target.filterDataPort) &&
+                      SetUpTrust(curl, SystemCaLocations(), extraCaFile))) {
+            curl_easy_cleanup(curl);
+            curl = nullptr;
+        }
     }
     ~FtpSession()
     {
@@ -44,11 +76,19 @@ public:
     // Connects and logs in without transferring anything.
     bool Connect()
     {
-        if (!curl || target.port < 1 || target.port > 65535 || target.host.isEmpty())
+        if (!curl || !useSsl || target.port < 1 || target.port > 65535 || target.host.isEmpty())
             return false;
         Prepare(Text());
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        return curl_easy_perform(curl) == CURLE_OK;
+        CURLcode result = curl_easy_perform(curl);
+        if (result == CURLE_USE_SSL_FAILED && target.tls == FtpTls::Try) {
+            // TLS asked for on the control connection alone, and the server has none: the plain session then, on a
+            // new connection.
+            useSsl = CURLUSESSL_NONE;
+            Prepare(Text());
+            result = curl_easy_perform(curl);
+        }
+        return result == CURLE_OK;
     }
 
     // Stores bytes under the remote name (code page 936 bytes), appending or replacing.
@@ -68,37 +108,57 @@ public:
 private:
     void Prepare(const Text &remoteName)
     {
+        const QByteArray host = target.host.contains(':') ? '[' + target.host + ']' : target.host;
         const QByteArray url =
-            "ftp://" + target.host + ':' + QByteArray::number(target.port) + '/' + remoteName.toPercentEncoding();
+            "ftp://" + host + ':' + QByteArray::number(target.port) + '/' + remoteName.toPercentEncoding();
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
         curl_easy_setopt(curl, CURLOPT_USERNAME, target.user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, target.password.constData());
         // Active mode: the server connects back to the address of our end of the control connection.
         curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
-        curl_easy_setopt(curl, CURLOPT_FTP_USE_EPRT, 0L);
+        curl_easy_setopt(curl, CURLOPT_FTP_USE_EPRT, 0L); // libcurl sends EPRT on IPv6 all the same
+        // AUTH TLS, the command of RFC 4217, before AUTH SSL: a server without TLS refuses both and then sees the
+        // plain session.
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, useSsl.value_or(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
         curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         // The upload blocks the window, so a silent server must not hold it for ever.
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 20000L);
-        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, 20000L);
+        curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, long(acceptTimeoutMs));
         curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     }
 
     FtpTarget target;
+    QByteArray extraCaFile; // read by libcurl at each connection
+    std::optional<long> useSsl = UseSsl(target.tls);
+    DataPortGuard guard;
     CURL *curl = nullptr;
 };
 
 } // namespace
 
+bool FtpEncryptsDataConnections()
+{
+    const unsigned int version = curl_version_info(CURLVERSION_NOW)->version_num;
+    return version < 0x075700 || version >= 0x080000;
+}
+
 FtpTarget ConfiguredFtpTarget()
 {
     bool ok = false;
     const int port = QByteArray(Config::ftpPort).trimmed().toInt(&ok);
-    return FtpTarget{QByteArray(Config::ftpHost), ok ? port : 0, QByteArray(Config::ftpUser),
-                     QByteArray(Config::ftpPassword)};
+    const QByteArray tls(Config::ftpTls);
+    return FtpTarget{.host = QByteArray(Config::ftpHost),
+                     .port = ok ? port : 0,
+                     .user = QByteArray(Config::ftpUser),
+                     .password = QByteArray(Config::ftpPassword),
+                     .tls = tls == "off"        ? FtpTls::Off
+                            : tls == "required" ? FtpTls::Required
+                                                : FtpTls::Try};
 }
 
 UploadResult UploadSuggestion(const FtpTarget &target, const Text &record, const Text &floorText)

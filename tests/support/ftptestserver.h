@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,18 @@ public:
         QString permissions = QStringLiteral("elradfmw");
         // Names (as the user sees them) whose store the server refuses.
         QStringList refusedNames;
+        // Where it listens: "::1" for IPv6.
+        QString address = QStringLiteral("127.0.0.1");
+        // Explicit TLS offered with this certificate chain and key (PEM files) when not empty.
+        QString tlsCertificate;
+        QString tlsKey;
+        // With TLS: logins and transfers that are not encrypted are refused.
+        bool tlsRequired = false;
+        // Reports every command as a line "COMMAND <line>".
+        bool logCommands = false;
+        // A stranger bound to this address connects to the client's data port before the server does, and
+        // reports "RACER shut out" or "RACER received <n>".
+        QString racer;
     };
 
     explicit FtpTestServer(const Options &options);
@@ -28,8 +41,16 @@ public:
     // A file in the server's root, by the name the user sees.
     QString filePath(const QString &name) const { return root.filePath(name); }
 
+    // The bytes of a file in the server's root, "<missing>" when there is none.
+    QByteArray FileBytes(const QString &name) const;
+
+    // The reported lines that start with prefix (without it), once count of them have come or when timeoutMs
+    // has passed.
+    QByteArrayList Lines(const QByteArray &prefix, int count, int timeoutMs = 20000);
+
 private:
     QTemporaryDir root;
     QProcess process;
     quint16 port_ = 0;
+    QByteArrayList lines;
 };
