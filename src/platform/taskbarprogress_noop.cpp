@@ -1,0 +1,6 @@
+#include "platform/taskbarprogress.h"
+
+// This system has no task-bar progress that the program knows of.
+TaskbarProgress::~TaskbarProgress() = default;
+void TaskbarProgress::Show(double) {}
+void TaskbarProgress::Hide() {}
