@@ -108,8 +108,9 @@ void DesktopNotice::Show(const QString &summary, const QString &body)
                 const QDBusPendingReply<QStringList> capabilities = *finished;
                 finished->deleteLater();
                 state->withAction = capabilities.isValid() && capabilities.value().contains(QStringLiteral("actions"));
-                // A notice object that has gone has withdrawn its notification.
-                if (state->withAction && state->withdrawn)
+                // Not wanted any more (a notice object that has gone has withdrawn it): one with the action
+                // would only be taken away again.
+                if (state->withAction && (state->withdrawn || !self))
                     return;
                 if (state->withAction)
                     self->Listen();

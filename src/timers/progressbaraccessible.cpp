@@ -26,7 +26,7 @@ void *ProgressBarAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QString ProgressBarAccessible::text(QAccessible::Text type) const
 {
-    if (type == QAccessible::Value)
+    if (type == QAccessible::Value || (type == QAccessible::Description && Bar()->accessibleDescription().isEmpty()))
         return Bar()->text();
     return QAccessibleWidget::text(type);
 }

@@ -5,7 +5,8 @@
 class QProgressBar;
 
 // What screen readers get of a progress bar: its position as the value, and its text as the value's text,
-// also when the bar draws no text (Qt's own gives only the number then).
+// also when the bar draws no text (Qt's own gives only the number then). The text is the description too,
+// unless the bar has one of its own: the Linux accessibility bus carries no value text, only numbers.
 class ProgressBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ProgressBarAccessible(QProgressBar *bar);

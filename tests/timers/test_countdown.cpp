@@ -189,6 +189,12 @@ private Q_SLOTS:
         QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(f.progressBar);
         QVERIFY(bar != nullptr);
         QCOMPARE(bar->text(QAccessible::Value), spoken);
+        QCOMPARE(bar->text(QAccessible::Description), spoken);
+        QCOMPARE(bar->role(), QAccessible::ProgressBar);
+        QAccessibleValueInterface *value = bar->valueInterface();
+        QVERIFY(value != nullptr);
+        QCOMPARE(value->currentValue().toInt(), f.progressBar->value());
+        QCOMPARE(value->maximumValue().toInt(), f.progressBar->maximum());
         QVERIFY(!f.progressBar->isTextVisible());
     }
 };
