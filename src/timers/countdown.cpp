@@ -4,7 +4,6 @@
 #include "app/programwindow.h"
 #include "app/windowservices.h"
 #include "timers/clocktext.h"
-#include "timers/progressbaraccessible.h"
 #include "timers/timeconverterwindow.h"
 
 #include <QApplication>
@@ -49,7 +48,6 @@ Countdown::Countdown(WindowServices &services, QWidget &window, const Controls &
     : clockTimer(MakeSecondTimer(this)), countdownTimer(MakeSecondTimer(this)), services(services), window(window),
       controls(controls), elapsedSeconds(elapsedSeconds), endHandling(std::move(endHandling))
 {
-    ProgressBarAccessible::Install();
     controls.progressBar->setTextVisible(false);
     ShowEmptyBar(controls.progressBar);
     ShowState();
@@ -180,6 +178,7 @@ void Countdown::ShowState()
         const qint64 left = qint64(ReadDuration()) - elapsedSeconds;
         state = left > 0 ? Ansi("剩余 ") + DurationWords(int(left)) : Ansi("已计时 ") + DurationWords(elapsedSeconds);
     }
-    // The bar draws no text; screen readers give its text as the bar's value.
-    controls.progressBar->setFormat(AnsiToQString(state));
+    // The bar draws no text. Screen readers read its position as numbers, and its description beside them: the
+    // one text of the bar that reaches them on every desktop's accessibility bus.
+    controls.progressBar->setAccessibleDescription(AnsiToQString(state));
 }

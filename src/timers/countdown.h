@@ -73,7 +73,7 @@ Q_SIGNALS:
 
 private:
     void ShowCount(int count);
-    // The bar's text for screen readers (never drawn): the time left, or the state when not counting.
+    // What the bar tells screen readers besides its position: the time left, or the state when not counting.
     void ShowState();
 
     WindowServices &services;

@@ -169,7 +169,8 @@ private Q_SLOTS:
                                                  << QStringLiteral("已计时 4秒");
         QTest::newRow("raised") << QStringLiteral("10") << 3 << QStringLiteral("raise") << QStringLiteral("剩余 16秒");
     }
-    // What a screen reader gets when it asks the bar, which draws no text of its own.
+    // What a screen reader gets when it asks the bar, which draws no text: its position, and the time left or
+    // the state in words.
     void spokenState()
     {
         QFETCH(QString, duration);
@@ -188,7 +189,6 @@ private Q_SLOTS:
         }
         QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(f.progressBar);
         QVERIFY(bar != nullptr);
-        QCOMPARE(bar->text(QAccessible::Value), spoken);
         QCOMPARE(bar->text(QAccessible::Description), spoken);
         QCOMPARE(bar->role(), QAccessible::ProgressBar);
         QAccessibleValueInterface *value = bar->valueInterface();
