@@ -8,9 +8,8 @@
 
 namespace {
 
-void SendUpdate(const QVariantMap &properties)
+void SendUpdate(QDBusConnection &bus, const QVariantMap &properties)
 {
-    QDBusConnection bus = DesktopBusConnection(DesktopBus::Session);
     if (!bus.isConnected())
         return;
     // Task managers and docks listen to this signal from any object; they match the entry by the desktop
@@ -25,6 +24,12 @@ void SendUpdate(const QVariantMap &properties)
 
 } // namespace
 
+struct TaskbarProgress::Link {
+    QDBusConnection bus;
+};
+
+TaskbarProgress::TaskbarProgress() = default;
+
 TaskbarProgress::~TaskbarProgress() { Hide(); }
 
 void TaskbarProgress::Show(double fraction)
@@ -32,9 +37,11 @@ void TaskbarProgress::Show(double fraction)
     fraction = qBound(0.0, fraction, 1.0);
     if (visible && fraction == shown)
         return;
+    if (!visible)
+        link = std::make_unique<Link>(Link{DesktopBusConnection(DesktopBus::Session)});
     visible = true;
     shown = fraction;
-    SendUpdate({{QStringLiteral("progress"), fraction}, {QStringLiteral("progress-visible"), true}});
+    SendUpdate(link->bus, {{QStringLiteral("progress"), fraction}, {QStringLiteral("progress-visible"), true}});
 }
 
 void TaskbarProgress::Hide()
@@ -42,5 +49,5 @@ void TaskbarProgress::Hide()
     if (!visible)
         return;
     visible = false;
-    SendUpdate({{QStringLiteral("progress-visible"), false}});
+    SendUpdate(link->bus, {{QStringLiteral("progress-visible"), false}});
 }

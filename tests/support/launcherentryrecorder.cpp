@@ -1,6 +1,7 @@
 #include "support/launcherentryrecorder.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 
 namespace {
 
