@@ -56,7 +56,8 @@ public:
     int ReadDuration() const;
 
     // The box that says the time is up. When the program is not in front, the window system is first asked
-    // to draw the user to the window, and a desktop notice carries the same text until the box is closed.
+    // to draw the user to the window, and a desktop notice carries the same text; one that can bring the
+    // window back is taken away when the box is closed.
     void ShowEndBox(const Text &text, const Text &title);
 
     QTimer *const clockTimer;
