@@ -88,7 +88,27 @@ QString QtWindowServices::DesktopDirectory()
 
 void QtWindowServices::RequestAttention(QWidget &window) { QApplication::alert(&window); }
 
-void QtWindowServices::ShowDesktopNotice(const Text &title, const Text &text)
+void QtWindowServices::ShowDesktopNotice(const Text &title, const Text &text, QWidget &window)
 {
-    ::ShowDesktopNotice(AnsiToQString(title), AnsiToQString(text));
+    WithdrawDesktopNotice(window);
+    // The notice lives with its window, so a window that goes takes its notice away.
+    auto *notice = new DesktopNotice(&window);
+    QObject::connect(notice, &DesktopNotice::Activated, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.raise();
+        window.activateWindow();
+        // The box that is open, application-modal, goes in front of its window.
+        QWidget *box = QApplication::activeModalWidget();
+        if (box != nullptr && box != &window) {
+            box->raise();
+            box->activateWindow();
+        }
+    });
+    notice->Show(AnsiToQString(title), AnsiToQString(text));
+}
+
+void QtWindowServices::WithdrawDesktopNotice(QWidget &window)
+{
+    for (DesktopNotice *notice : window.findChildren<DesktopNotice *>(QString(), Qt::FindDirectChildrenOnly))
+        delete notice;
 }

@@ -23,7 +23,8 @@ public:
     QString MusicFile() override;
     QString DesktopDirectory() override;
     void RequestAttention(QWidget &window) override;
-    void ShowDesktopNotice(const Text &title, const Text &text) override;
+    void ShowDesktopNotice(const Text &title, const Text &text, QWidget &window) override;
+    void WithdrawDesktopNotice(QWidget &window) override;
 
     // The page and trust of the network test; the configured page unless a deployment's start says otherwise.
     NetworkTest networkTest;

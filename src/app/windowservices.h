@@ -46,5 +46,9 @@ public:
     // Asks the window system to draw the user's eye to the window (an urgent hint, a flashing task bar entry).
     virtual void RequestAttention(QWidget &window) = 0;
     // A desktop notification where the session has a notification service; nothing otherwise, silently.
-    virtual void ShowDesktopNotice(const Text &title, const Text &text) = 0;
+    // Where the service offers actions, taking the notification's default action brings window back to the
+    // user, with the box open in front of it.
+    virtual void ShowDesktopNotice(const Text &title, const Text &text, QWidget &window) = 0;
+    // Takes away the notification shown for window, unless the user has closed it or taken its action.
+    virtual void WithdrawDesktopNotice(QWidget &window) = 0;
 };

@@ -1,4 +1,10 @@
 #include "platform/desktopnotice.h"
 
 // This system has no notification service that the program knows of.
-void ShowDesktopNotice(const QString &, const QString &) {}
+struct DesktopNotice::Sent {};
+
+DesktopNotice::DesktopNotice(QObject *parent) : QObject(parent) {}
+DesktopNotice::~DesktopNotice() = default;
+void DesktopNotice::Show(const QString &, const QString &) {}
+void DesktopNotice::Withdraw() {}
+void DesktopNotice::Listen() {}

@@ -25,6 +25,22 @@ void ShowEmptyBar(QProgressBar *bar)
     bar->setValue(0);
 }
 
+// A number of seconds as a listener wants to hear it: "1小时5秒", "1分30秒", "0秒".
+Text DurationWords(int seconds)
+{
+    const int hours = seconds / 3600;
+    const int minutes = seconds / 60 % 60;
+    const int rest = seconds % 60;
+    Text words;
+    if (hours > 0)
+        words += Text::number(hours) + Ansi("小时");
+    if (minutes > 0)
+        words += Text::number(minutes) + Ansi("分");
+    if (rest > 0 || words.isEmpty())
+        words += Text::number(rest) + Ansi("秒");
+    return words;
+}
+
 } // namespace
 
 Countdown::Countdown(WindowServices &services, QWidget &window, const Controls &controls, int &elapsedSeconds,
@@ -34,6 +50,7 @@ Countdown::Countdown(WindowServices &services, QWidget &window, const Controls &
 {
     controls.progressBar->setTextVisible(false);
     ShowEmptyBar(controls.progressBar);
+    ShowState();
 
     connect(clockTimer, &QTimer::timeout, this, &Countdown::ClockTick);
     // Queued: the end box runs a nested event loop inside the tick handler, and a timer never fires again
@@ -63,6 +80,7 @@ void Countdown::Start()
     services.ShowMessageBox(Ansi("主人，计时已开始！"), Ansi("提示"), BoxIcon::Information);
     countdownTimer->start(1000);
     elapsedSeconds = 0;
+    timeUp = false;
     barMaximum = ReadDuration();
     if (barMaximum > 0)
         controls.progressBar->setRange(0, barMaximum);
@@ -81,9 +99,11 @@ void Countdown::Tick()
     // Elapsed time is the number of ticks, so a countdown of N seconds ends on the N-th tick.
     if (elapsedSeconds < INT_MAX)
         ++elapsedSeconds;
+    const bool reached = ReadDuration() == elapsedSeconds;
+    timeUp = timeUp || reached;
     ShowCount(elapsedSeconds);
     // Ticks that arrive while the end box is open are past the duration and end here.
-    if (ReadDuration() != elapsedSeconds)
+    if (!reached)
         return;
     Q_EMIT TimeUp();
     if (endHandling)
@@ -102,6 +122,8 @@ void Countdown::Stop()
         return;
     countdownTimer->stop();
     keepAwake.Release();
+    taskbarProgress.Hide();
+    ShowState();
     Q_EMIT Stopped();
 }
 
@@ -123,15 +145,40 @@ int Countdown::ReadDuration() const
 
 void Countdown::ShowEndBox(const Text &text, const Text &title)
 {
-    if (QApplication::activeWindow() == nullptr) {
+    const bool behind = QApplication::activeWindow() == nullptr;
+    if (behind) {
         services.RequestAttention(window);
-        services.ShowDesktopNotice(title, text);
+        services.ShowDesktopNotice(title, text, window);
     }
     services.ShowMessageBox(text, title, BoxIcon::Information);
+    // The box has been seen: its notice, still showing, would lead nowhere.
+    if (behind)
+        services.WithdrawDesktopNotice(window);
 }
 
 void Countdown::ShowCount(int count)
 {
     // The count runs past the end while the end box is open; the bar stops at its ends.
-    controls.progressBar->setValue(barMaximum > 0 ? qBound(0, count, barMaximum) : 0);
+    QProgressBar *bar = controls.progressBar;
+    bar->setValue(barMaximum > 0 ? qBound(0, count, barMaximum) : 0);
+    if (IsRunning())
+        taskbarProgress.Show(double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()));
+    ShowState();
+}
+
+void Countdown::ShowState()
+{
+    Text state;
+    if (timeUp) {
+        state = Ansi("计时已到");
+    } else if (!IsRunning()) {
+        state = Ansi("已停止");
+    } else {
+        // The end comes when the count meets the duration as it reads now; one it has passed never comes.
+        const qint64 left = qint64(ReadDuration()) - elapsedSeconds;
+        state = left > 0 ? Ansi("剩余 ") + DurationWords(int(left)) : Ansi("已计时 ") + DurationWords(elapsedSeconds);
+    }
+    // The bar draws no text. Screen readers read its position as numbers, and its description beside them: the
+    // one text of the bar that reaches them on every desktop's accessibility bus.
+    controls.progressBar->setAccessibleDescription(AnsiToQString(state));
 }

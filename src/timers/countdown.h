@@ -2,6 +2,7 @@
 
 #include "net/text.h"
 #include "platform/sleepinhibitor.h"
+#include "platform/taskbarprogress.h"
 
 #include <QObject>
 
@@ -15,8 +16,10 @@ class QWidget;
 class WindowServices;
 
 // The countdown both timer windows share: the live clock, the duration read from its field, start, the
-// one-second tick with its progress bar, pause and the converter button. The window only decides what
-// happens when the time is up (its end handling), including the moment the countdown stops (Stop).
+// one-second tick with its progress bar, pause and the converter button. The bar's fraction also shows on the
+// program's task-bar entry while counting, and the bar tells screen readers the time left in words. The window
+// only decides what happens when the time is up (its end handling), including the moment the countdown stops
+// (Stop).
 class Countdown : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +56,8 @@ public:
     int ReadDuration() const;
 
     // The box that says the time is up. When the program is not in front, the window system is first asked
-    // to draw the user to the window, and a desktop notice carries the same text.
+    // to draw the user to the window, and a desktop notice carries the same text; one that can bring the
+    // window back is taken away when the box is closed.
     void ShowEndBox(const Text &text, const Text &title);
 
     QTimer *const clockTimer;
@@ -70,6 +74,8 @@ Q_SIGNALS:
 
 private:
     void ShowCount(int count);
+    // What the bar tells screen readers besides its position: the time left, or the state when not counting.
+    void ShowState();
 
     WindowServices &services;
     QWidget &window;
@@ -78,6 +84,9 @@ private:
     std::function<void()> endHandling;
     // The bar's end as read at start; 0 or less: the countdown never ends and the bar stays empty.
     int barMaximum = 0;
+    // The count has reached the duration since the last start.
+    bool timeUp = false;
     // The machine must not sleep while counting: a sleeping machine would miss the end and its command.
     SleepInhibitor keepAwake;
+    TaskbarProgress taskbarProgress;
 };

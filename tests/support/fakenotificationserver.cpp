@@ -1,9 +1,10 @@
 #include "support/fakenotificationserver.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 
-FakeNotificationServer::FakeNotificationServer(const QString &busAddress)
-    : connectionName(QStringLiteral("fake notifications %1").arg(quintptr(this)))
+FakeNotificationServer::FakeNotificationServer(const QString &busAddress, bool offersActions)
+    : connectionName(QStringLiteral("fake notifications %1").arg(quintptr(this))), offersActions(offersActions)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, connectionName);
     registered = bus.isConnected() &&
@@ -22,4 +23,32 @@ uint FakeNotificationServer::Notify(const QString &appName, uint replacesId, con
     return uint(notices.size());
 }
 
-QStringList FakeNotificationServer::GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("body-markup")}; }
+QStringList FakeNotificationServer::GetCapabilities()
+{
+    QStringList capabilities{QStringLiteral("body"), QStringLiteral("body-markup")};
+    if (offersActions)
+        capabilities << QStringLiteral("actions");
+    return capabilities;
+}
+
+void FakeNotificationServer::CloseNotification(uint id)
+{
+    closeCalls.append(id);
+    // Reason 3: closed by a call to CloseNotification.
+    SendSignal(QStringLiteral("NotificationClosed"), {id, 3u});
+}
+
+void FakeNotificationServer::InvokeAction(uint id, const QString &action)
+{
+    SendSignal(QStringLiteral("ActionInvoked"), {id, action});
+    // Reason 2: dismissed by the user.
+    SendSignal(QStringLiteral("NotificationClosed"), {id, 2u});
+}
+
+void FakeNotificationServer::SendSignal(const QString &name, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                      QStringLiteral("org.freedesktop.Notifications"), name);
+    message.setArguments(arguments);
+    QDBusConnection(connectionName).send(message);
+}

@@ -105,8 +105,10 @@ void ScriptedWindowServices::RequestAttention(QWidget &window)
     calls.append(QStringLiteral("attention:") + QString::fromLatin1(window.metaObject()->className()));
 }
 
-void ScriptedWindowServices::ShowDesktopNotice(const Text &title, const Text &text)
+void ScriptedWindowServices::ShowDesktopNotice(const Text &title, const Text &text, QWidget &)
 {
     calls.append(QStringLiteral("notice:") + AnsiToQString(title));
     notices.append({text, title, BoxIcon::Information});
 }
+
+void ScriptedWindowServices::WithdrawDesktopNotice(QWidget &) { calls.append(QStringLiteral("withdraw-notice")); }

@@ -21,7 +21,7 @@ public:
 
     // Every call in order, as short strings: "modal:ClassName", "box:<title>", "wait:2000", "events",
     // "clipboard-get", "clipboard-put", "open:<address>", "network", "user", "attention:ClassName",
-    // "notice:<title>".
+    // "notice:<title>", "withdraw-notice".
     QStringList calls;
     QList<Box> boxes;
     QStringList openedWindows; // class names of the windows opened modally, in order
@@ -65,7 +65,8 @@ public:
     QString MusicFile() override;
     QString DesktopDirectory() override;
     void RequestAttention(QWidget &window) override;
-    void ShowDesktopNotice(const Text &title, const Text &text) override;
+    void ShowDesktopNotice(const Text &title, const Text &text, QWidget &window) override;
+    void WithdrawDesktopNotice(QWidget &window) override;
 
     // Counts the recorded calls that start with prefix.
     int Count(const QString &prefix) const;

@@ -1,6 +1,7 @@
 #include "support/scriptedwindowservices.h"
 #include "timers/countdown.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -142,6 +143,59 @@ private Q_SLOTS:
         QCOMPARE(f.progressBar->maximum(), 1);
         QCOMPARE(f.progressBar->value(), 0);
         QVERIFY(f.countdown->IsRunning());
+    }
+
+    void spokenState_data()
+    {
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("never started") << QString() << 0 << QString() << QStringLiteral("已停止");
+        QTest::newRow("at start") << QStringLiteral("90") << 0 << QString() << QStringLiteral("剩余 1分30秒");
+        QTest::newRow("after a tick") << QStringLiteral("90") << 1 << QString() << QStringLiteral("剩余 1分29秒");
+        QTest::newRow("whole minute") << QStringLiteral("61") << 1 << QString() << QStringLiteral("剩余 1分");
+        QTest::newRow("hours") << QStringLiteral("3725") << 0 << QString() << QStringLiteral("剩余 1小时2分5秒");
+        QTest::newRow("no minutes") << QStringLiteral("3605") << 0 << QString() << QStringLiteral("剩余 1小时5秒");
+        QTest::newRow("last second") << QStringLiteral("2") << 1 << QString() << QStringLiteral("剩余 1秒");
+        QTest::newRow("paused") << QStringLiteral("90") << 1 << QStringLiteral("pause") << QStringLiteral("已停止");
+        // Behind the end box the count runs on; stopped afterwards, the bar still says how it ended.
+        QTest::newRow("time up") << QStringLiteral("2") << 3 << QString() << QStringLiteral("计时已到");
+        QTest::newRow("stopped at the end") << QStringLiteral("2") << 2 << QStringLiteral("pause")
+                                            << QStringLiteral("计时已到");
+        // A countdown that never ends has no time left to tell: it tells the time counted.
+        QTest::newRow("letters") << QStringLiteral("abc") << 3 << QString() << QStringLiteral("已计时 3秒");
+        QTest::newRow("lowered below the count") << QStringLiteral("10") << 3 << QStringLiteral("lower")
+                                                 << QStringLiteral("已计时 4秒");
+        QTest::newRow("raised") << QStringLiteral("10") << 3 << QStringLiteral("raise") << QStringLiteral("剩余 16秒");
+    }
+    // What a screen reader gets when it asks the bar, which draws no text: its position, and the time left or
+    // the state in words.
+    void spokenState()
+    {
+        QFETCH(QString, duration);
+        QFETCH(int, ticks);
+        QFETCH(QString, then);
+        QFETCH(QString, spoken);
+        Fixture f;
+        if (!duration.isEmpty())
+            f.Start(duration);
+        f.Ticks(ticks);
+        if (then == QStringLiteral("pause")) {
+            f.pauseButton->click();
+        } else if (!then.isEmpty()) {
+            f.durationField->setText(then == QStringLiteral("lower") ? QStringLiteral("2") : QStringLiteral("20"));
+            f.Ticks(1);
+        }
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(f.progressBar);
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->text(QAccessible::Description), spoken);
+        QCOMPARE(bar->role(), QAccessible::ProgressBar);
+        QAccessibleValueInterface *value = bar->valueInterface();
+        QVERIFY(value != nullptr);
+        QCOMPARE(value->currentValue().toInt(), f.progressBar->value());
+        QCOMPARE(value->maximumValue().toInt(), f.progressBar->maximum());
+        QVERIFY(!f.progressBar->isTextVisible());
     }
 };
 

@@ -169,9 +169,10 @@ private Q_SLOTS:
         QVERIFY(!buttonDuringBox);
         QVERIFY(!f.window.countdownTimer->isActive());
         QCOMPARE(f.window.stopMusicButton->isEnabled(), buttonEnabled);
-        // The window is not in front here: the user is drawn to it and a notice carries the box's text.
+        // The window is not in front here: the user is drawn to it and a notice carries the box's text until
+        // the box is closed.
         QStringList expected{QStringLiteral("attention:RegularTimerWindow"), QStringLiteral("notice:") + AnsiToQString(title),
-                             QStringLiteral("box:") + AnsiToQString(title)};
+                             QStringLiteral("box:") + AnsiToQString(title), QStringLiteral("withdraw-notice")};
         QCOMPARE(f.services.notices.size(), 1);
         QCOMPARE(f.services.notices.last().text, text);
         if (music)

@@ -3,6 +3,7 @@
 #include "app/qtwindowservices.h"
 #include "support/fakelogind.h"
 #include "support/fakenotificationserver.h"
+#include "support/launcherentryrecorder.h"
 #include "support/privatebus.h"
 #include "support/scriptedwindowservices.h"
 #include "timers/countdown.h"
@@ -10,6 +11,7 @@
 #include "timers/regulartimerwindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,11 +23,25 @@ namespace {
 
 const Text defaultPrompt = Ansi("（默认提示语）主人，你的计时已到！");
 
-// The program's own window services, except that a box is recorded instead of waiting for a click.
+// The program's own window services, except that a box is recorded instead of waiting for a click; with
+// whileBox set, the next box is the real one, open while whileBox runs and closed after it.
 class BoxlessServices : public QtWindowServices {
 public:
     QList<Text> boxes;
-    void ShowMessageBox(const Text &text, const Text &, BoxIcon) override { boxes.append(text); }
+    std::function<void(QDialog &box)> whileBox;
+    void ShowMessageBox(const Text &text, const Text &title, BoxIcon icon) override
+    {
+        boxes.append(text);
+        if (!whileBox)
+            return;
+        QTimer::singleShot(0, [action = std::exchange(whileBox, {})] {
+            if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                action(*box);
+                box->accept();
+            }
+        });
+        QtWindowServices::ShowMessageBox(text, title, icon);
+    }
 };
 
 // Either timer window, reached through the controls both have. The developer window is not opened, so no
@@ -138,7 +154,7 @@ private Q_SLOTS:
     }
 
     // When the time is up and the program is not in front, the window asks for attention and a desktop
-    // notice carries the end box's text, before the box; in front, only the box.
+    // notice carries the end box's text, before the box, until the box is closed; in front, only the box.
     void endNotice_data() { AddWindowRows(true); }
     void endNotice()
     {
@@ -165,8 +181,9 @@ private Q_SLOTS:
             return;
         }
         const QString attention = QStringLiteral("attention:") + QString::fromLatin1(w.window->metaObject()->className());
-        QCOMPARE(w.services.calls,
-                 (QStringList{attention, QStringLiteral("notice:") + AnsiToQString(w.services.boxes.last().title), box}));
+        QCOMPARE(w.services.calls, (QStringList{attention,
+                                                QStringLiteral("notice:") + AnsiToQString(w.services.boxes.last().title),
+                                                box, QStringLiteral("withdraw-notice")}));
         QCOMPARE(w.services.notices.size(), 1);
         QCOMPARE(w.services.notices.first().text, text);
         QCOMPARE(w.services.notices.first().title, w.services.boxes.last().title);
@@ -208,6 +225,100 @@ private Q_SLOTS:
         QTRY_COMPARE(server.notices.size(), 1);
         QCOMPARE(server.notices.first().summary, title);
         QCOMPARE(server.notices.first().body, QStringLiteral("该走了"));
+    }
+
+    void noticeLeadsBack_data()
+    {
+        QTest::addColumn<bool>("developer");
+        QTest::addColumn<bool>("actionTaken");
+        QTest::newRow("regular, notice clicked") << false << true;
+        QTest::newRow("regular, box closed first") << false << false;
+        QTest::newRow("developer, notice clicked") << true << true;
+        QTest::newRow("developer, box closed first") << true << false;
+    }
+    // The notice's default action brings back the window whose countdown ended, its end box in front, even
+    // when the user has put the window away and works in another; a box closed first takes the notice away.
+    void noticeLeadsBack()
+    {
+        QFETCH(bool, developer);
+        QFETCH(bool, actionTaken);
+        PrivateBus bus;
+        FakeNotificationServer server(bus.Address(), true);
+        QVERIFY(server.IsRegistered());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
+        TimerWindow<BoxlessServices> w(developer);
+        QWidget elsewhere;
+        w.promptField->setText(QStringLiteral("下班了"));
+        w.Start("1");
+        QVERIFY(QApplication::activeWindow() == nullptr);
+
+        bool noticeShown = false;
+        bool elsewhereActive = false;
+        bool boxInFront = false;
+        w.services.whileBox = [&](QDialog &box) {
+            noticeShown = QTest::qWaitFor([&] { return server.notices.size() == 1; });
+            if (!actionTaken)
+                return;
+            w.window->showMinimized();
+            elsewhere.show();
+            elsewhereActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == &elsewhere; });
+            server.InvokeAction(1, QStringLiteral("default"));
+            boxInFront = QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; });
+        };
+        w.Tick();
+        QVERIFY(noticeShown);
+        QCOMPARE(server.notices.first().actions.value(0), QStringLiteral("default"));
+        if (actionTaken) {
+            QVERIFY(elsewhereActive);
+            QVERIFY(boxInFront);
+            QVERIFY(!w.window->isMinimized());
+            // The service closed the notice when its action was taken: nothing to take away.
+            QTest::qWait(200);
+            QVERIFY(server.closeCalls.isEmpty());
+        } else {
+            QTRY_COMPARE(server.closeCalls, QList<uint>{1});
+        }
+        QVERIFY(!w.countdownTimer->isActive());
+    }
+
+    // A dock sees the bar's fraction while a countdown runs, tick by tick, and nothing once it stops: paused,
+    // ended (also with ticks behind the end box) or closed with its window. No countdown, no signal.
+    void taskbarFollowsTheBar_data() { AddWindowRows(false); }
+    void taskbarFollowsTheBar()
+    {
+        QFETCH(bool, developer);
+        QFETCH(QString, prompt);
+        PrivateBus bus;
+        LauncherEntryRecorder dock(bus.Address());
+        QVERIFY(dock.IsListening());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
+        TimerWindow<> w(developer);
+        w.promptField->setText(prompt);
+        w.Start("");
+        w.pauseButton->click();
+        QTest::qWait(100);
+        QVERIFY(dock.updates.isEmpty());
+
+        w.Start("4");
+        w.Tick();
+        w.Tick();
+        w.pauseButton->click();
+        w.Start("2");
+        w.Tick();
+        w.services.boxActions.append([&w](const ScriptedWindowServices::Box &) { w.Tick(); });
+        w.Tick();
+        QVERIFY(!w.countdownTimer->isActive());
+        w.Start("3");
+        w.Tick();
+        w.window->OnDestroy();
+
+        const QStringList expected{QStringLiteral("0"),      QStringLiteral("0.25"), QStringLiteral("0.5"),
+                                   QStringLiteral("hidden"), QStringLiteral("0"),    QStringLiteral("0.5"),
+                                   QStringLiteral("1"),      QStringLiteral("hidden"), QStringLiteral("0"),
+                                   QStringLiteral("0.333"),  QStringLiteral("hidden")};
+        QTRY_COMPARE(dock.updates, expected);
+        QCOMPARE(dock.applications.size(), expected.size());
+        QCOMPARE(dock.applications.first(), QStringLiteral("application://org.kelvaro.Kelvaro.desktop"));
     }
 };
 
