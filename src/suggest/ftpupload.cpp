@@ -1,11 +1,12 @@
 #include "suggest/ftpupload.h"
 
 #include "app/config.h"
+#include "net/curltransfer.h"
+#include "net/transfercancel.h"
 
 #include <curl/curl.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -24,19 +25,17 @@ size_t ReadFromMemory(char *buffer, size_t size, size_t count, void *userData)
     return static_cast<size_t>(chunk);
 }
 
-// One FTP control connection, kept open across the transfers by libcurl's connection cache of the handle.
+// One FTP control connection, kept open across the transfers by the connection cache of the session's transfer.
 class FtpSession {
 public:
-    explicit FtpSession(const FtpTarget &target) : target(target)
+    FtpSession(const FtpTarget &target, const TransferCancel *cancel) : target(target), transfer(cancel)
     {
-        static std::once_flag initialised;
-        std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        curl = curl_easy_init();
+        curl = CurlReady() ? curl_easy_init() : nullptr;
     }
     ~FtpSession()
     {
         if (curl)
-            curl_easy_cleanup(curl); // sends QUIT on the open connection
+            curl_easy_cleanup(curl); // the transfer's cache then sends QUIT on the open connection
     }
     FtpSession(const FtpSession &) = delete;
     FtpSession &operator=(const FtpSession &) = delete;
@@ -48,7 +47,7 @@ public:
             return false;
         Prepare(Text());
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        return curl_easy_perform(curl) == CURLE_OK;
+        return transfer.Perform(curl) == CURLE_OK;
     }
 
     // Stores bytes under the remote name (code page 936 bytes), appending or replacing.
@@ -62,7 +61,7 @@ public:
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &ReadFromMemory);
         curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
-        return curl_easy_perform(curl) == CURLE_OK;
+        return transfer.Perform(curl) == CURLE_OK;
     }
 
 private:
@@ -88,6 +87,7 @@ private:
     }
 
     FtpTarget target;
+    CurlTransfer transfer;
     CURL *curl = nullptr;
 };
 
@@ -101,15 +101,20 @@ FtpTarget ConfiguredFtpTarget()
                      QByteArray(Config::ftpPassword)};
 }
 
-UploadResult UploadSuggestion(const FtpTarget &target, const Text &record, const Text &floorText)
+UploadResult UploadSuggestion(const FtpTarget &target, const Text &record, const Text &floorText,
+                              const TransferCancel *cancel)
 {
-    FtpSession session(target);
+    FtpSession session(target, cancel);
+    // A step that the user ended is no failure of the server's.
+    const auto failed = [cancel](UploadResult failure) {
+        return cancel != nullptr && cancel->IsCancelled() ? UploadResult::Cancelled : failure;
+    };
     if (!session.Connect())
-        return UploadResult::ConnectFailed;
+        return failed(UploadResult::ConnectFailed);
     // Appending keeps the earlier suggestions; the server creates the guest book when it is missing.
     if (!session.Put(Ansi("留言本.txt"), record, true))
-        return UploadResult::GuestBookFailed;
+        return failed(UploadResult::GuestBookFailed);
     if (!session.Put(Ansi("第几楼.txt"), floorText, false))
-        return UploadResult::FloorFailed;
+        return failed(UploadResult::FloorFailed);
     return UploadResult::Uploaded;
 }
