@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -70,10 +71,35 @@ void MainWindow::OnCreate()
         RecordAchievement(programDirectory, Ansi("盗版系统"));
     if (QStringToAnsi(userNameLabel->text()) != administrators)
         RecordAchievement(programDirectory, Ansi("我爱正版"));
+}
 
+void MainWindow::Open()
+{
+    OnCreate();
+    // The announcement waits for the network, so it starts only once the launcher has been painted.
+    show();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!announcementStarted && isVisible()) {
+        announcementStarted = true;
+        QTimer::singleShot(0, this, &MainWindow::ShowAnnouncement);
+    }
+}
+
+void MainWindow::ShowAnnouncement()
+{
+    announcementStarted = true;
+    // A hint, not the box's text: the box holds only what the read gives.
+    announcementBox->setPlaceholderText(AnsiToQString(Ansi("正在读取公告……")));
     // The read replaces state.currentDocumentTexts whatever the network; the connection test then decides
     // between the body and the error report.
-    announcementBox->setPlainText(AnsiToQString(ReadAnnouncement(services, state)));
+    const std::optional<Text> shown = ReadAnnouncement(services, state, this);
+    announcementBox->setPlaceholderText({});
+    if (shown)
+        announcementBox->setPlainText(AnsiToQString(*shown));
 }
 
 void MainWindow::TileRegularPressed()
@@ -115,7 +141,13 @@ void MainWindow::TileAchievementsPressed()
 
 void MainWindow::TileUpdatePressed()
 {
-    if (!services.IsNetworkAvailable()) {
+    // The test waits for the network with the launcher's input held back; closing the launcher ends it.
+    bool online = false;
+    if (!services.WaitForTransfer(this, true, [&](const TransferCancel &cancel) {
+            online = services.IsNetworkAvailable(cancel);
+        }))
+        return;
+    if (!online) {
         services.Wait(2000);
         // The one error report that earns nothing.
         OpenErrorReport(services, state, FirstNetworkErrorText(), false);

@@ -6,6 +6,13 @@
 
 #include <QTest>
 
+namespace {
+
+// The box's text, or a mark that the read was cancelled.
+Text Shown(const std::optional<Text> &shown) { return shown.value_or("<cancelled>"); }
+
+} // namespace
+
 class TestAnnouncement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,14 +27,15 @@ private Q_SLOTS:
         ProgramState state;
         state.documentService = ServiceOf(fake);
 
-        const Text shown = ReadAnnouncement(services, state);
+        const Text shown = Shown(ReadAnnouncement(services, state));
         QCOMPARE(shown, Ansi("欢迎使用Kelvaro\r\n第二行\r\n"));
         QCOMPARE(state.currentDocumentTexts.head, Ansi("公告"));
         QCOMPARE(state.currentDocumentTexts.body, shown);
         QCOMPARE(state.currentDocumentTexts.link, Text("https://forum.example/t"));
         QCOMPARE(fake.Requests().size(), 2);
-        QVERIFY(services.Count(QStringLiteral("repaint")) > 0); // windows repaint, input waits
-        QCOMPARE(services.Count(QStringLiteral("events")), 0);
+        // One wait that leaves the launcher usable, the network test beside the requests.
+        QCOMPARE(services.calls, (QStringList{QStringLiteral("system"), QStringLiteral("transfer"),
+                                              QStringLiteral("network")}));
         QVERIFY(services.openedWindows.isEmpty());
     }
 
@@ -38,7 +46,7 @@ private Q_SLOTS:
         state.currentDocumentTexts = {"old head", "old body", "https://old.example/"};
         state.documentService = UnreachableService();
 
-        QCOMPARE(ReadAnnouncement(services, state), Text());
+        QCOMPARE(Shown(ReadAnnouncement(services, state)), Text());
         // The failed read still replaces the whole record.
         QCOMPARE(state.currentDocumentTexts.head, Text());
         QCOMPARE(state.currentDocumentTexts.body, Text());
@@ -47,25 +55,60 @@ private Q_SLOTS:
         QVERIFY(services.boxes.isEmpty());
     }
 
+    // Without a system connection there is nothing to wait for: the launcher's input is held until the report.
+    void noConnectionReportsAfterTheRead_data()
+    {
+        QTest::addColumn<bool>("systemReportsConnection");
+        QTest::addColumn<QStringList>("waits");
+        QTest::newRow("test page fails") << true
+                                         << QStringList{QStringLiteral("system"), QStringLiteral("transfer"),
+                                                        QStringLiteral("network")};
+        QTest::newRow("system reports none")
+            << false << QStringList{QStringLiteral("system"), QStringLiteral("transfer:held")};
+    }
     void noConnectionReportsAfterTheRead()
+    {
+        QFETCH(bool, systemReportsConnection);
+        QFETCH(QStringList, waits);
+        FakeDocumentService fake;
+        QVERIFY(fake.Start());
+        fake.SetDocument("ann", "a9", FakeDocumentService::Outline("公告", {"欢迎"}, ""));
+        ScriptedWindowServices services;
+        services.networkAvailable = false;
+        services.systemReportsConnection = systemReportsConnection;
+        ProgramState state;
+        state.documentService = ServiceOf(fake);
+        Text reportShown;
+        services.onModal = [&](ProgramWindow &) { reportShown = state.pendingErrorReport; };
+
+        QCOMPARE(Shown(ReadAnnouncement(services, state)), Ansi("连接网络失败，无法显示公告"));
+        QCOMPARE(fake.Requests().size(), 2); // attempted whatever the network
+        QCOMPARE(state.currentDocumentTexts.body, Ansi("欢迎\r\n"));
+        QCOMPARE(services.openedWindows, QStringList{QStringLiteral("ErrorReportWindow")});
+        QCOMPARE(reportShown, FirstNetworkErrorText());
+        QCOMPARE(services.calls.mid(0, waits.size()), waits);
+        QCOMPARE(services.calls.mid(waits.size()),
+                 (QStringList{QStringLiteral("modal:ErrorReportWindow"), QStringLiteral("closed:ErrorReportWindow")}));
+    }
+
+    // The user closed the launcher while the read waited: nothing is replaced, reported or shown.
+    void closedWhileReadingLeavesEverything()
     {
         FakeDocumentService fake;
         QVERIFY(fake.Start());
         fake.SetDocument("ann", "a9", FakeDocumentService::Outline("公告", {"欢迎"}, ""));
         ScriptedWindowServices services;
         services.networkAvailable = false;
+        services.closeDuringTransfers = true;
         ProgramState state;
+        state.currentDocumentTexts = {"old head", "old body", "https://old.example/"};
         state.documentService = ServiceOf(fake);
-        Text reportShown;
-        services.onModal = [&](ProgramWindow &) { reportShown = state.pendingErrorReport; };
 
-        QCOMPARE(ReadAnnouncement(services, state), Ansi("连接网络失败，无法显示公告"));
-        QCOMPARE(fake.Requests().size(), 2); // attempted whatever the network
-        QCOMPARE(state.currentDocumentTexts.body, Ansi("欢迎\r\n"));
-        QCOMPARE(services.openedWindows, QStringList{QStringLiteral("ErrorReportWindow")});
-        QCOMPARE(reportShown, FirstNetworkErrorText());
-        QVERIFY(services.calls.indexOf(QStringLiteral("network")) <
-                services.calls.indexOf(QStringLiteral("modal:ErrorReportWindow")));
+        QCOMPARE(ReadAnnouncement(services, state), std::nullopt);
+        QCOMPARE(state.currentDocumentTexts.body, Text("old body"));
+        QCOMPARE(state.pendingErrorReport, Text());
+        QVERIFY(services.openedWindows.isEmpty());
+        QCOMPARE(fake.Requests().size(), 0);
     }
 };
 

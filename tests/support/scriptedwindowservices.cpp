@@ -1,5 +1,7 @@
 #include "support/scriptedwindowservices.h"
 
+#include "net/transfercancel.h"
+
 #include <QWidget>
 
 void ScriptedWindowServices::OpenModal(ProgramWindow &window)
@@ -34,11 +36,17 @@ void ScriptedWindowServices::ProcessPendingEvents()
         onEvents();
 }
 
-void ScriptedWindowServices::ProcessPendingEventsExceptInput()
+bool ScriptedWindowServices::WaitForTransfer(QWidget *, bool holdsInput,
+                                             const std::function<void(const TransferCancel &)> &work)
 {
-    calls.append(QStringLiteral("repaint"));
+    calls.append(holdsInput ? QStringLiteral("transfer:held") : QStringLiteral("transfer"));
     if (onEvents)
         onEvents();
+    TransferCancel cancel;
+    if (closeDuringTransfers)
+        cancel.Cancel();
+    work(cancel);
+    return !cancel.IsCancelled();
 }
 
 void ScriptedWindowServices::Wait(int milliseconds)
@@ -70,10 +78,16 @@ bool ScriptedWindowServices::OpenAddress(const Text &address)
     return openAddressWorks;
 }
 
-bool ScriptedWindowServices::IsNetworkAvailable()
+bool ScriptedWindowServices::IsNetworkAvailable(const TransferCancel &)
 {
     calls.append(QStringLiteral("network"));
     return networkAvailable;
+}
+
+bool ScriptedWindowServices::SystemReportsConnection()
+{
+    calls.append(QStringLiteral("system"));
+    return systemReportsConnection;
 }
 
 Text ScriptedWindowServices::UserName()
