@@ -11,6 +11,23 @@ namespace {
 // The box's text, or a mark that the read was cancelled.
 Text Shown(const std::optional<Text> &shown) { return shown.value_or("<cancelled>"); }
 
+// A one-line announcement on the fake service, read where the connection test says no.
+struct OfflineRead {
+    FakeDocumentService fake;
+    ScriptedWindowServices services;
+    ProgramState state;
+
+    bool Start()
+    {
+        if (!fake.Start())
+            return false;
+        fake.SetDocument("ann", "a9", FakeDocumentService::Outline("公告", {"欢迎"}, ""));
+        services.networkAvailable = false;
+        state.documentService = ServiceOf(fake);
+        return true;
+    }
+};
+
 } // namespace
 
 class TestAnnouncement : public QObject {
@@ -70,14 +87,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, systemReportsConnection);
         QFETCH(QStringList, waits);
-        FakeDocumentService fake;
-        QVERIFY(fake.Start());
-        fake.SetDocument("ann", "a9", FakeDocumentService::Outline("公告", {"欢迎"}, ""));
-        ScriptedWindowServices services;
-        services.networkAvailable = false;
+        OfflineRead read;
+        QVERIFY(read.Start());
+        FakeDocumentService &fake = read.fake;
+        ScriptedWindowServices &services = read.services;
+        ProgramState &state = read.state;
         services.systemReportsConnection = systemReportsConnection;
-        ProgramState state;
-        state.documentService = ServiceOf(fake);
         Text reportShown;
         services.onModal = [&](ProgramWindow &) { reportShown = state.pendingErrorReport; };
 
@@ -94,15 +109,13 @@ private Q_SLOTS:
     // The user closed the launcher while the read waited: nothing is replaced, reported or shown.
     void closedWhileReadingLeavesEverything()
     {
-        FakeDocumentService fake;
-        QVERIFY(fake.Start());
-        fake.SetDocument("ann", "a9", FakeDocumentService::Outline("公告", {"欢迎"}, ""));
-        ScriptedWindowServices services;
-        services.networkAvailable = false;
+        OfflineRead read;
+        QVERIFY(read.Start());
+        FakeDocumentService &fake = read.fake;
+        ScriptedWindowServices &services = read.services;
+        ProgramState &state = read.state;
         services.closeDuringTransfers = true;
-        ProgramState state;
         state.currentDocumentTexts = {"old head", "old body", "https://old.example/"};
-        state.documentService = ServiceOf(fake);
 
         QCOMPARE(ReadAnnouncement(services, state), std::nullopt);
         QCOMPARE(state.currentDocumentTexts.body, Text("old body"));
