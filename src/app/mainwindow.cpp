@@ -91,13 +91,22 @@ void MainWindow::paintEvent(QPaintEvent *event)
 
 void MainWindow::ShowAnnouncement()
 {
+    std::optional<Text> shown;
     announcementStarted = true;
-    // A hint, not the box's text: the box holds only what the read gives.
-    announcementBox->setPlaceholderText(AnsiToQString(Ansi("正在读取公告……")));
-    // The read replaces state.currentDocumentTexts whatever the network; the connection test then decides
-    // between the body and the error report.
-    const std::optional<Text> shown = ReadAnnouncement(services, state, this);
-    announcementBox->setPlaceholderText({});
+    // A hint over the box, not its text: the box holds only what the read gives. (The box's own placeholder
+    // text is not drawn while the box has the focus.)
+    {
+        QLabel hint(AnsiToQString(Ansi("正在读取公告……")), announcementBox->viewport());
+        hint.setGeometry(4, 2, 280, 20);
+        hint.setForegroundRole(QPalette::PlaceholderText);
+        hint.setAttribute(Qt::WA_TransparentForMouseEvents);
+        hint.show();
+        readingHint = &hint;
+        // The read replaces state.currentDocumentTexts whatever the network; the connection test then decides
+        // between the body and the error report.
+        shown = ReadAnnouncement(services, state, this);
+        readingHint = nullptr;
+    }
     if (shown)
         announcementBox->setPlainText(AnsiToQString(*shown));
 }

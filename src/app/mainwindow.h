@@ -43,6 +43,8 @@ public:
     PictureTile *tileAbout = nullptr;
     QGroupBox *announcementGroup = nullptr;
     QPlainTextEdit *announcementBox = nullptr;
+    // Over the announcement box while the announcement is read; null otherwise.
+    QLabel *readingHint = nullptr;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -183,7 +183,9 @@ private Q_SLOTS:
         QString textWhileReading = QStringLiteral("unread");
         bool aboutOpenedWhileReading = false;
         After(300, [&] {
-            placeholder = launcher.announcementBox->placeholderText();
+            placeholder = launcher.readingHint != nullptr && launcher.readingHint->isVisible()
+                              ? launcher.readingHint->text()
+                              : QString();
             textWhileReading = launcher.announcementBox->toPlainText();
             After(200, [&] {
                 aboutOpenedWhileReading = qobject_cast<AboutWindow *>(QApplication::activeModalWidget()) != nullptr;
@@ -206,6 +208,7 @@ private Q_SLOTS:
         QVERIFY(aboutOpenedWhileReading);
         QCOMPARE(services.opened, QStringList{QStringLiteral("AboutWindow")});
         QVERIFY(!launcher.isVisible());
+        QVERIFY(launcher.readingHint == nullptr);
         QCOMPARE(launcher.announcementBox->toPlainText(), QString());
         QVERIFY(!services.ReportWritten());
         QCOMPARE(state.pendingErrorReport, Text());
