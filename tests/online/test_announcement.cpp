@@ -111,17 +111,14 @@ private Q_SLOTS:
     {
         OfflineRead read;
         QVERIFY(read.Start());
-        FakeDocumentService &fake = read.fake;
-        ScriptedWindowServices &services = read.services;
-        ProgramState &state = read.state;
-        services.closeDuringTransfers = true;
-        state.currentDocumentTexts = {"old head", "old body", "https://old.example/"};
+        read.services.closeDuringTransfers = true;
+        read.state.currentDocumentTexts = {"old head", "old body", "https://old.example/"};
 
-        QCOMPARE(ReadAnnouncement(services, state), std::nullopt);
-        QCOMPARE(state.currentDocumentTexts.body, Text("old body"));
-        QCOMPARE(state.pendingErrorReport, Text());
-        QVERIFY(services.openedWindows.isEmpty());
-        QCOMPARE(fake.Requests().size(), 0);
+        QCOMPARE(ReadAnnouncement(read.services, read.state), std::nullopt);
+        QCOMPARE(read.state.currentDocumentTexts.body, Text("old body"));
+        QCOMPARE(read.state.pendingErrorReport, Text());
+        QVERIFY(read.services.openedWindows.isEmpty());
+        QCOMPARE(read.fake.Requests().size(), 0);
     }
 };
 
