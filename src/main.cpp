@@ -17,8 +17,7 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         MainWindow window(services, *state);
-        window.OnCreate();
-        window.show();
+        window.Open();
         // Closing the launcher, the last window, ends the loop and the program.
         result = application.exec();
     }

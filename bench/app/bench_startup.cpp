@@ -1,7 +1,8 @@
-// Time from exec to the first window on screen, and resident memory at that moment: the launcher's real start
-// (announcement over HTTPS and network test against the loopback document service) beside its floor (a window
-// with one Chinese label after two plain libcurl HTTPS requests and one QJsonDocument parse), a window with
-// the label alone and a bare Qt Widgets window; started in turns, median of the runs.
+// Time from exec to the first window on screen, and resident memory at that moment, started in turns, median of
+// the runs. The launcher's first window beside a window with one Chinese label (and a bare Qt Widgets window);
+// the launcher's whole start road (on screen, network test and announcement over HTTPS answered by the loopback
+// document service) beside its floor (the labelled window after two plain libcurl HTTPS requests and one
+// QJsonDocument parse).
 #include "../benchstats.h"
 
 #include <QByteArray>
@@ -79,11 +80,15 @@ int main(int argc, char *argv[])
         {"bare window, one Chinese label", STARTUP_BARE, {QStringLiteral("--label")}},
         {"floor: labelled window, 2 HTTPS, JSON", STARTUP_BARE,
          {QStringLiteral("--label"), QStringLiteral("--online"), origin, QString::fromLocal8Bit(caFile)}},
-        {"kelvaro launcher", STARTUP_KELVARO, {origin, QString::fromLocal8Bit(caFile)}},
+        {"kelvaro launcher, first window", STARTUP_KELVARO, {origin, QString::fromLocal8Bit(caFile)}},
+        {"kelvaro launcher, road done", STARTUP_KELVARO,
+         {QStringLiteral("--road"), origin, QString::fromLocal8Bit(caFile)}},
     };
-    constexpr int count = 4;
-    constexpr int launcher = 3;
+    constexpr int count = 5;
+    constexpr int labelled = 1;
     constexpr int floor = 2;
+    constexpr int firstWindow = 3;
+    constexpr int road = 4;
     QList<double> times[count];
     QList<double> memory[count];
     Start start;
@@ -105,17 +110,12 @@ int main(int argc, char *argv[])
         rss[which] = Median(memory[which]);
     }
     for (int which = 0; which < count; ++which)
-        std::printf("start-up time to first window, %-40s %6.1f ms (median of %d)\n", programs[which].name, time[which],
-                    runs);
-    std::printf("start-up time, launcher / floor: %.2fx (goal 1.3x); launcher / labelled window: %.2fx; "
-                "launcher / bare window: %.2fx\n",
-                time[launcher] / time[floor], time[launcher] / time[1], time[launcher] / time[0]);
-    for (int which = 0; which < count; ++which)
-        std::printf("resident memory at first window, %-38s %6.1f MB (median of %d)\n", programs[which].name,
-                    rss[which], runs);
-    std::printf("resident memory, launcher / floor: %.2fx (goal 1.3x); launcher / labelled window: %.2fx; "
-                "launcher / bare window: %.2fx\n",
-                rss[launcher] / rss[floor], rss[launcher] / rss[1], rss[launcher] / rss[0]);
+        std::printf("start-up time, exec to %-45s %6.1f ms, resident %5.1f MB (median of %d)\n",
+                    programs[which].name, time[which], rss[which], runs);
+    std::printf("first window: launcher / labelled window %.2fx (goal 1.3x); launcher / bare window %.2fx\n",
+                time[firstWindow] / time[labelled], time[firstWindow] / time[0]);
+    std::printf("start road: launcher / floor time %.2fx (goal 1.3x), memory %.2fx (goal 1.3x)\n",
+                time[road] / time[floor], rss[road] / rss[floor]);
     documents.kill();
     documents.waitForFinished(10000);
     return 0;

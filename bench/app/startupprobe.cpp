@@ -33,14 +33,7 @@ public:
         if (event->type() == QEvent::Paint && !seen) {
             seen = true;
             // After the paint event the whole window is drawn and flushed; report from the next loop turn.
-            QTimer::singleShot(0, this, [] {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("shown %lld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                            ResidentKilobytes());
-                std::fflush(stdout);
-                QApplication::exit(0);
-            });
+            ReportNow();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -50,6 +43,18 @@ private:
 };
 
 } // namespace
+
+void ReportNow()
+{
+    QTimer::singleShot(0, qApp, [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("shown %lld %ld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                    ResidentKilobytes());
+        std::fflush(stdout);
+        QApplication::exit(0);
+    });
+}
 
 void ReportWhenShown(QWidget &window)
 {

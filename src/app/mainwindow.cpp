@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -74,10 +75,44 @@ void MainWindow::OnCreate()
         RecordAchievement(settingsDirectory, Ansi("盗版系统"));
     if (QStringToAnsi(userNameLabel->text()) != administrators)
         RecordAchievement(settingsDirectory, Ansi("我爱正版"));
+}
 
-    // The read replaces state.currentDocumentTexts whatever the network; the connection test then decides
-    // between the body and the error report.
-    announcementBox->setPlainText(AnsiToQString(ReadAnnouncement(services, state)));
+void MainWindow::Open()
+{
+    OnCreate();
+    // The announcement waits for the network, so it starts only once the launcher has been painted.
+    show();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!announcementStarted && isVisible()) {
+        announcementStarted = true;
+        QTimer::singleShot(0, this, &MainWindow::ShowAnnouncement);
+    }
+}
+
+void MainWindow::ShowAnnouncement()
+{
+    std::optional<Text> shown;
+    announcementStarted = true;
+    // A hint over the box, not its text: the box holds only what the read gives. (The box's own placeholder
+    // text is not drawn while the box has the focus.)
+    {
+        QLabel hint(AnsiToQString(Ansi("正在读取公告……")), announcementBox->viewport());
+        hint.setGeometry(4, 2, 280, 20);
+        hint.setForegroundRole(QPalette::PlaceholderText);
+        hint.setAttribute(Qt::WA_TransparentForMouseEvents);
+        hint.show();
+        readingHint = &hint;
+        // The read replaces state.currentDocumentTexts whatever the network; the connection test then decides
+        // between the body and the error report.
+        shown = ReadAnnouncement(services, state, this);
+        readingHint = nullptr;
+    }
+    if (shown)
+        announcementBox->setPlainText(AnsiToQString(*shown));
 }
 
 void MainWindow::TileRegularPressed()
@@ -119,7 +154,13 @@ void MainWindow::TileAchievementsPressed()
 
 void MainWindow::TileUpdatePressed()
 {
-    if (!services.IsNetworkAvailable()) {
+    // The test waits for the network with the launcher's input held back; closing the launcher ends it.
+    bool online = false;
+    if (!services.WaitForTransfer(this, true, [&](const TransferCancel &cancel) {
+            online = services.IsNetworkAvailable(cancel);
+        }))
+        return;
+    if (!online) {
         services.Wait(2000);
         // The one error report that earns nothing.
         OpenErrorReport(services, state, FirstNetworkErrorText(), false);

@@ -17,8 +17,13 @@ class MainWindow : public QWidget {
 public:
     MainWindow(WindowServices &services, ProgramState &state);
 
-    // Creation handler: runs before the window is shown.
+    // Creation handler: runs before the window is shown; greets the user and records the user's achievement.
     void OnCreate();
+    // Reads the announcement into its box once the launcher is on screen, which stays usable meanwhile; the box
+    // says that it is being read until then. Closing the launcher ends the read.
+    void ShowAnnouncement();
+    // Creation, then the window on screen, then the announcement once the window has been painted.
+    void Open();
 
     void TileRegularPressed();
     void TileDeveloperPressed();
@@ -38,8 +43,14 @@ public:
     PictureTile *tileAbout = nullptr;
     QGroupBox *announcementGroup = nullptr;
     QPlainTextEdit *announcementBox = nullptr;
+    // Over the announcement box while the announcement is read; null otherwise.
+    QLabel *readingHint = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool announcementStarted = false;
     WindowServices &services;
     ProgramState &state;
 };

@@ -11,12 +11,14 @@ public:
     void OpenModal(ProgramWindow &window) override;
     void ShowMessageBox(const Text &text, const Text &title, BoxIcon icon) override;
     void ProcessPendingEvents() override;
-    void ProcessPendingEventsExceptInput() override;
+    bool WaitForTransfer(QWidget *window, bool holdsInput,
+                         const std::function<void(const TransferCancel &)> &work) override;
     void Wait(int milliseconds) override;
     QString ClipboardText() override;
     bool PutClipboardText(const QString &text) override;
     bool OpenAddress(const Text &address) override;
-    bool IsNetworkAvailable() override;
+    bool IsNetworkAvailable(const TransferCancel &cancel) override;
+    bool SystemReportsConnection() override;
     Text UserName() override;
     QString ProgramDirectory() override;
     QString SettingsDirectory() override;

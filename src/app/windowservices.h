@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class ProgramWindow;
 class QWidget;
+class TransferCancel;
 
 enum class BoxIcon { Information, Error };
 
@@ -21,8 +24,13 @@ public:
     virtual void ShowMessageBox(const Text &text, const Text &title, BoxIcon icon) = 0;
     // Lets handlers of other events run.
     virtual void ProcessPendingEvents() = 0;
-    // Repaints and delivers timers, but no keyboard or mouse input: used while network work runs.
-    virtual void ProcessPendingEventsExceptInput() = 0;
+    // Runs network work on another thread and returns once it has ended; meanwhile this thread keeps painting,
+    // ticking and answering the window manager and the accessibility bus. With holdsInput, keyboard and mouse
+    // input to window is held back (the handler's order stays) and the wait cursor shows. Closing window ends
+    // the work through the cancel it is given, then closes the window: the call gives false, and the caller
+    // reports nothing, since the user ended it. Handlers that run meanwhile nest inside the wait.
+    virtual bool WaitForTransfer(QWidget *window, bool holdsInput,
+                                 const std::function<void(const TransferCancel &)> &work) = 0;
     // Waits while pending events keep being processed.
     virtual void Wait(int milliseconds) = 0;
     // The clipboard's text, or the empty text. The clipboard holds any character, like a widget, so its text
@@ -31,7 +39,11 @@ public:
     virtual bool PutClipboardText(const QString &text) = 0;
     // Opens a web address with the system's default handler.
     virtual bool OpenAddress(const Text &address) = 0;
-    virtual bool IsNetworkAvailable() = 0;
+    // Whether the internet can be reached: the system's report, then a test page. Blocks for up to a few
+    // seconds, so it runs inside the work of WaitForTransfer (on any thread); the cancel ends it at once.
+    virtual bool IsNetworkAvailable(const TransferCancel &cancel) = 0;
+    // The system's own report alone, at once: false when it knows there is no usable connection.
+    virtual bool SystemReportsConnection() = 0;
     // Login name of the account the program runs under.
     virtual Text UserName() = 0;
     // Folder of the running program, where its pictures lie.

@@ -29,8 +29,11 @@ bool RunNetworkTest(const NetworkTest &test)
     const qint64 left = deadline.remainingTime();
     if (left <= 0)
         return false;
-    WebFetchRequest page{
-        .url = test.pageUrl, .noRedirect = true, .timeoutMilliseconds = left, .extraCaFile = test.extraCaFile};
+    WebFetchRequest page{.url = test.pageUrl,
+                         .noRedirect = true,
+                         .timeoutMilliseconds = left,
+                         .extraCaFile = test.extraCaFile,
+                         .cancel = test.cancel};
     WebFetch(page);
     return AnsweredAsExpected(page, test.expectedStatus);
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class TransferCancel;
+
 // Whether the internet can be reached: the system's own report first, then a page on the internet.
 struct NetworkTest {
     // The system's verdict where it has checked the internet itself (true: reached, false: not, a captive portal
@@ -18,6 +20,7 @@ struct NetworkTest {
     int expectedStatus = 204; // the page's answer: this status and an empty body
     int timeoutSeconds = 3;   // the whole check, the system's verdict and name resolution included
     QString extraCaFile{};    // for an https page: authorities trusted besides the system's, as WebFetch takes them
+    const TransferCancel *cancel = nullptr; // ends the page request at once, as WebFetch's own
 };
 
 // True when the system's verdict says so, or, without one, when the system does not say no and the page answers

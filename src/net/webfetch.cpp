@@ -1,6 +1,7 @@
 #include "net/webfetch.h"
 
 #include "net/codepage.h"
+#include "net/curltransfer.h"
 #include "net/headertext.h"
 #include "net/markertext.h"
 #include "net/tlstrust.h"
@@ -77,12 +78,6 @@ struct CurlDeleter {
     void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
-
-bool CurlReady()
-{
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
 
 template <typename T> bool Set(CURL *easy, CURLoption option, T value)
 {
@@ -415,7 +410,7 @@ Text WebFetch(WebFetchRequest &request)
         !Set(e, CURLOPT_HEADERFUNCTION, &OnHeaderLine) || !Set(e, CURLOPT_HEADERDATA, &exchange))
         return fail(Failure(711));
 
-    const CURLcode code = curl_easy_perform(e);
+    const CURLcode code = CurlTransfer(request.cancel).Perform(e);
     if (code != CURLE_OK) {
         const int failure = FailureOf(code, exchange);
         request.statusText = Failure(failure);

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class TransferCancel;
+
 // Every field has an initialiser, so designated initialisers may name only what a call needs.
 // The parameters of one WebFetch call, in the order the program has always used. Fields marked "in and out" or
 // "out" are written by the call as its steps say; an output the caller does not look at is simply dropped.
@@ -41,6 +43,9 @@ struct WebFetchRequest {
     // A PEM file of certificate authorities trusted in addition to the system's (which are looked up in its CA
     // folder). Certificates and host names are always verified.
     QString extraCaFile{};
+    // Ends the exchange at once from another thread (a window closed while it waited); the call then gives the
+    // empty text and its outputs mean nothing. Null: nobody cancels.
+    const TransferCancel *cancel = nullptr;
 };
 
 // One complete HTTP or HTTPS request with its own connection; returns the response body as text (decoded when an

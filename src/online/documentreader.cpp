@@ -2,21 +2,24 @@
 
 #include "net/codepage.h"
 #include "net/markertext.h"
+#include "net/transfercancel.h"
 #include "net/webfetch.h"
 #include "online/jsonbounds.h"
 #include "script/jsondocument.h"
 #include "script/namevaluelist.h"
 
 Text FetchDocumentDefinition(const Text &pageAddress, const DocumentService &where,
-                             const std::function<void()> &pendingEvents)
+                             const TransferCancel *cancel)
 {
     const DocumentService service = WithConfiguredAddresses(where);
     NameValueList headers;
     JsonDocument document;
 
     // The shared page gives the internal id and the session cookies the view endpoint wants.
-    WebFetchRequest page{.url = pageAddress, .processPendingEvents = pendingEvents, .extraCaFile = service.extraCaFile};
+    WebFetchRequest page{.url = pageAddress, .extraCaFile = service.extraCaFile, .cancel = cancel};
     const Text pageText = WebFetch(page);
+    if (cancel != nullptr && cancel->IsCancelled())
+        return {};
     const Text id = TextBetween(pageText, "var docId = '", "';\nvar viewToken");
 
     // The view request looks like the service's own page asking; the id goes as found, unencoded.
@@ -36,9 +39,11 @@ Text FetchDocumentDefinition(const Text &pageAddress, const DocumentService &whe
                          .bodyText = "docId=" + id,
                          .cookies = page.receivedCookies,
                          .extraHeaders = headers.ToHeaderText(),
-                         .processPendingEvents = pendingEvents,
-                         .extraCaFile = service.extraCaFile};
+                         .extraCaFile = service.extraCaFile,
+                         .cancel = cancel};
     WebFetch(view); // only the raw answer bytes count: they are UTF-8 JSON
+    if (cancel != nullptr && cancel->IsCancelled())
+        return {};
     const Text answer = Utf8ToAnsi(view.responseBytes);
     // The engine reads the answer as code: only JSON of a sane size gets that far.
     if (!IsBoundedJson(answer))

@@ -41,10 +41,14 @@ UpdateCheckWindow::UpdateCheckWindow(WindowServices &services, ProgramState &sta
 void UpdateCheckWindow::CheckClicked()
 {
     state.currentVersionText = QStringToAnsi(versionLabel->text());
-    // While the requests run the windows repaint but take no input.
+    // While the requests run the windows repaint but this one takes no input; its close box ends the check.
     const DocumentService service = WithConfiguredAddresses(state.documentService);
-    state.currentDocumentTexts = ParseDocumentTexts(
-        FetchDocumentDefinition(service.updatePage, service, [this] { services.ProcessPendingEventsExceptInput(); }));
+    DocumentTexts texts;
+    if (!services.WaitForTransfer(this, true, [&](const TransferCancel &cancel) {
+            texts = ParseDocumentTexts(FetchDocumentDefinition(service.updatePage, service, &cancel));
+        }))
+        return;
+    state.currentDocumentTexts = texts;
 
     const Text version = QStringToAnsi(versionLabel->text());
     const Text &head = state.currentDocumentTexts.head;

@@ -1,7 +1,9 @@
 #include "suggest/ftpupload.h"
 
 #include "app/config.h"
+#include "net/curltransfer.h"
 #include "net/tlstrust.h"
+#include "net/transfercancel.h"
 #include "suggest/dataportguard.h"
 
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <curl/curl.h>
 
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -50,14 +51,13 @@ std::optional<long> UseSsl(FtpTls tls)
     return std::nullopt;
 }
 
-// One FTP control connection, kept open across the transfers by libcurl's connection cache of the handle.
+// One FTP control connection, kept open across the transfers by the connection cache of the session's transfer.
 class FtpSession {
 public:
-    explicit FtpSession(const FtpTarget &target) : target(target), extraCaFile(QFile::encodeName(target.extraCaFile))
+    FtpSession(const FtpTarget &target, const TransferCancel *cancel)
+        : target(target), extraCaFile(QFile::encodeName(target.extraCaFile)), transfer(cancel)
     {
-        static std::once_flag initialised;
-        std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        curl = curl_easy_init();
+        curl = CurlReady() ? curl_easy_init() : nullptr;
         // No session runs without the guard on its data port or the checks on its certificates.
         if (curl && !(guard.Install(curl, acceptTimeoutMs, target.filterDataPort) &&
                       SetUpTrust(curl, SystemCaLocations(), extraCaFile))) {
@@ -68,7 +68,7 @@ public:
     ~FtpSession()
     {
         if (curl)
-            curl_easy_cleanup(curl); // sends QUIT on the open connection
+            curl_easy_cleanup(curl); // the transfer's cache then sends QUIT on the open connection
     }
     FtpSession(const FtpSession &) = delete;
     FtpSession &operator=(const FtpSession &) = delete;
@@ -80,13 +80,13 @@ public:
             return false;
         Prepare(Text());
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-        CURLcode result = curl_easy_perform(curl);
+        CURLcode result = transfer.Perform(curl);
         if (result == CURLE_USE_SSL_FAILED && target.tls == FtpTls::Try) {
             // TLS asked for on the control connection alone, and the server has none: the plain session then, on a
             // new connection.
             useSsl = CURLUSESSL_NONE;
             Prepare(Text());
-            result = curl_easy_perform(curl);
+            result = transfer.Perform(curl);
         }
         return result == CURLE_OK;
     }
@@ -102,7 +102,7 @@ public:
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &ReadFromMemory);
         curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
-        return curl_easy_perform(curl) == CURLE_OK;
+        return transfer.Perform(curl) == CURLE_OK;
     }
 
 private:
@@ -136,6 +136,7 @@ private:
     QByteArray extraCaFile; // read by libcurl at each connection
     std::optional<long> useSsl = UseSsl(target.tls);
     DataPortGuard guard;
+    CurlTransfer transfer;
     CURL *curl = nullptr;
 };
 
@@ -161,15 +162,20 @@ FtpTarget ConfiguredFtpTarget()
                                                 : FtpTls::Try};
 }
 
-UploadResult UploadSuggestion(const FtpTarget &target, const Text &record, const Text &floorText)
+UploadResult UploadSuggestion(const FtpTarget &target, const Text &record, const Text &floorText,
+                              const TransferCancel *cancel)
 {
-    FtpSession session(target);
+    FtpSession session(target, cancel);
+    // A step that the user ended is no failure of the server's.
+    const auto failed = [cancel](UploadResult failure) {
+        return cancel != nullptr && cancel->IsCancelled() ? UploadResult::Cancelled : failure;
+    };
     if (!session.Connect())
-        return UploadResult::ConnectFailed;
+        return failed(UploadResult::ConnectFailed);
     // Appending keeps the earlier suggestions; the server creates the guest book when it is missing.
     if (!session.Put(Ansi("留言本.txt"), record, true))
-        return UploadResult::GuestBookFailed;
+        return failed(UploadResult::GuestBookFailed);
     if (!session.Put(Ansi("第几楼.txt"), floorText, false))
-        return UploadResult::FloorFailed;
+        return failed(UploadResult::FloorFailed);
     return UploadResult::Uploaded;
 }

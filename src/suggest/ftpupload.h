@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TransferCancel;
+
 // Explicit TLS on the session (AUTH TLS), with certificates verified as for HTTPS. Try: encrypted when the server
 // offers it, plain otherwise. Required: a server without it is not logged in to.
 enum class FtpTls { Off, Try, Required };
@@ -30,9 +32,11 @@ struct FtpTarget {
 // The account fixed in this build's configuration; the port is held as text and converted here.
 FtpTarget ConfiguredFtpTarget();
 
-enum class UploadResult { Uploaded, ConnectFailed, GuestBookFailed, FloorFailed };
+enum class UploadResult { Uploaded, ConnectFailed, GuestBookFailed, FloorFailed, Cancelled };
 
 // One connection in active mode, binary transfers from memory, each data connection taken from the server's
 // address only: appends the record to "留言本.txt" (created when missing), then replaces "第几楼.txt" with
-// floorText, then disconnects. The floor file is not sent when the guest book could not be stored.
-UploadResult UploadSuggestion(const FtpTarget &target, const Text &record, const Text &floorText);
+// floorText, then disconnects. The floor file is not sent when the guest book could not be stored. A cancel ends
+// the session at once, with Cancelled.
+UploadResult UploadSuggestion(const FtpTarget &target, const Text &record, const Text &floorText,
+                              const TransferCancel *cancel = nullptr);

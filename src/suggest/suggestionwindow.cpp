@@ -57,12 +57,20 @@ SuggestionFields SuggestionWindow::Fields() const
 void SuggestionWindow::SubmitClicked()
 {
     const Text record = SuggestionRecord(Fields(), state.floorNumberText, state.recordTailText);
-    // The disabled buttons are drawn before the window stops responding, and keep a second upload out.
+    // The buttons stay greyed while the upload runs; the window takes no input meanwhile, but its close box
+    // ends the upload and the window.
     submitButton->setEnabled(false);
     forumButton->setEnabled(false);
-    services.ProcessPendingEventsExceptInput();
+    const FtpTarget target = ftpTarget;
+    const Text floorText = state.floorNumberText;
+    UploadResult result = UploadResult::Cancelled;
+    services.WaitForTransfer(this, true, [&](const TransferCancel &cancel) {
+        result = UploadSuggestion(target, record, floorText, &cancel);
+    });
 
-    switch (UploadSuggestion(ftpTarget, record, state.floorNumberText)) {
+    switch (result) {
+    case UploadResult::Cancelled:
+        break;
     case UploadResult::Uploaded:
         services.ShowMessageBox(Ansi("留言成功！"), Ansi("成功！"), BoxIcon::Information);
         break;

@@ -55,6 +55,7 @@ struct Launcher {
     {
         window = std::make_unique<MainWindow>(services, state);
         window->OnCreate();
+        window->ShowAnnouncement();
     }
     QByteArray Settings() const { return ReadBytes(program.filePath(QStringLiteral("配置文件.ini"))); }
     QByteArray Report() const { return ReadBytes(desktop.filePath(QStringLiteral("KelvaroBug事件.txt"))); }
@@ -188,8 +189,8 @@ private Q_SLOTS:
         };
         launcher.Start();
         QCOMPARE(launcher.services.calls,
-                 (QStringList{QStringLiteral("user"), QStringLiteral("network"),
-                              QStringLiteral("modal:ErrorReportWindow"), QStringLiteral("closed:ErrorReportWindow")}));
+                 (QStringList{QStringLiteral("user"), QStringLiteral("system"), QStringLiteral("transfer"),
+                              QStringLiteral("network"), QStringLiteral("modal:ErrorReportWindow"), QStringLiteral("closed:ErrorReportWindow")}));
         QCOMPARE(boxWhileOpen, QString());
         QCOMPARE(launcher.window->announcementBox->toPlainText(), QStringLiteral("连接网络失败，无法显示公告"));
         QCOMPARE(launcher.state.pendingErrorReport, FirstNetworkErrorText());
@@ -441,10 +442,23 @@ private Q_SLOTS:
         const qsizetype mark = launcher.services.calls.size();
         launcher.window->TileUpdatePressed();
         QCOMPARE(launcher.CallsFrom(mark),
-                 (QStringList{QStringLiteral("network"), QStringLiteral("wait:2000"),
+                 (QStringList{QStringLiteral("transfer:held"), QStringLiteral("network"), QStringLiteral("wait:2000"),
                               QStringLiteral("modal:ErrorReportWindow"), QStringLiteral("closed:ErrorReportWindow")}));
         QCOMPARE(launcher.Report(), FirstNetworkErrorText());
         QCOMPARE(launcher.Settings(), before);
+    }
+
+    // The launcher closed while the update tile's network test waited: no wait, no report, no guard.
+    void updateTileClosedWhileTesting()
+    {
+        Launcher launcher;
+        launcher.Start();
+        launcher.services.networkAvailable = false;
+        launcher.services.closeDuringTransfers = true;
+        const qsizetype mark = launcher.services.calls.size();
+        launcher.window->TileUpdatePressed();
+        QCOMPARE(launcher.CallsFrom(mark), (QStringList{QStringLiteral("transfer:held"), QStringLiteral("network")}));
+        QVERIFY(launcher.Report().isEmpty());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "net/codepage.h"
+#include "net/transfercancel.h"
 #include "net/webfetch.h"
 #include "support/loopbackhttpserver.h"
 #include "support/testcertificates.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
 
 using Response = LoopbackHttpServer::Response;
 Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
@@ -108,6 +111,39 @@ private Q_SLOTS:
         QFETCH(int, seconds);
         QFETCH(int, milliseconds);
         QCOMPARE(TimeoutMilliseconds(seconds), milliseconds);
+    }
+
+    // A cancel from another thread ends an exchange with a server that never answers at once, not at its
+    // 30 s time-out; one given before the start makes no request at all.
+    void cancelEndsTheExchange_data()
+    {
+        QTest::addColumn<bool>("beforeTheStart");
+        QTest::newRow("while waiting for the answer") << false;
+        QTest::newRow("before the start") << true;
+    }
+    void cancelEndsTheExchange()
+    {
+        QFETCH(bool, beforeTheStart);
+        LoopbackHttpServer server;
+        QVERIFY(server.isListening());
+        server.reply("/silent", LoopbackHttpServer::Response::Hang());
+        TransferCancel cancel;
+        if (beforeTheStart)
+            cancel.Cancel();
+        // Once the request has reached the server (or after 10 s, which then fails below).
+        std::thread canceller([&] {
+            for (int waited = 0; server.requestCount() == 0 && !beforeTheStart && waited < 10000; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            cancel.Cancel();
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        WebFetchRequest request{.url = server.url("/silent"), .timeoutSeconds = 30, .cancel = &cancel};
+        QCOMPARE(WebFetch(request), Text());
+        canceller.join();
+        QVERIFY(elapsed.elapsed() < 10000);
+        QVERIFY(request.responseHeaders.isEmpty());
+        QCOMPARE(server.requestCount(), beforeTheStart ? 0 : 1);
     }
 
     void addresses_data()

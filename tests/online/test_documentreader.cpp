@@ -29,11 +29,9 @@ private Q_SLOTS:
         DocumentService service = ServiceOf(fake);
         // The referer is the address as passed, query and all, not the view address.
         const Text page = fake.PageAddress("ann") + "?from=kelvaro";
-        int pumped = 0;
 
-        const Text result = FetchDocumentDefinition(page, service, [&pumped] { ++pumped; });
+        const Text result = FetchDocumentDefinition(page, service);
         QCOMPARE(result, Utf8ToAnsi(definition));
-        QVERIFY(pumped > 0);
 
         const auto requests = fake.Requests();
         QCOMPARE(requests.size(), 2);

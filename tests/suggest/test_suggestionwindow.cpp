@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("calls");
         const QStringList forum{QStringLiteral("open:") + QString::fromUtf8(Config::forumAddress)};
         // Sent to a closed port: the error report shows that the upload ran.
-        const QStringList uploaded{QStringLiteral("repaint"), QStringLiteral("modal:ErrorReportWindow"),
+        const QStringList uploaded{QStringLiteral("transfer:held"), QStringLiteral("modal:ErrorReportWindow"),
                                    QStringLiteral("closed:ErrorReportWindow")};
         QTest::newRow("forum space") << QStringLiteral("Fenwold") << int(Qt::Key_Space) << forum;
         QTest::newRow("forum return") << QStringLiteral("Fenwold") << int(Qt::Key_Return) << forum;

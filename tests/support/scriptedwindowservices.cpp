@@ -1,5 +1,7 @@
 #include "support/scriptedwindowservices.h"
 
+#include "net/transfercancel.h"
+
 #include <QDir>
 #include <QWidget>
 
@@ -35,11 +37,17 @@ void ScriptedWindowServices::ProcessPendingEvents()
         onEvents();
 }
 
-void ScriptedWindowServices::ProcessPendingEventsExceptInput()
+bool ScriptedWindowServices::WaitForTransfer(QWidget *, bool holdsInput,
+                                             const std::function<void(const TransferCancel &)> &work)
 {
-    calls.append(QStringLiteral("repaint"));
+    calls.append(holdsInput ? QStringLiteral("transfer:held") : QStringLiteral("transfer"));
     if (onEvents)
         onEvents();
+    TransferCancel cancel;
+    if (closeDuringTransfers)
+        cancel.Cancel();
+    work(cancel);
+    return !cancel.IsCancelled();
 }
 
 void ScriptedWindowServices::Wait(int milliseconds)
@@ -71,10 +79,16 @@ bool ScriptedWindowServices::OpenAddress(const Text &address)
     return openAddressWorks;
 }
 
-bool ScriptedWindowServices::IsNetworkAvailable()
+bool ScriptedWindowServices::IsNetworkAvailable(const TransferCancel &)
 {
     calls.append(QStringLiteral("network"));
     return networkAvailable;
+}
+
+bool ScriptedWindowServices::SystemReportsConnection()
+{
+    calls.append(QStringLiteral("system"));
+    return systemReportsConnection;
 }
 
 Text ScriptedWindowServices::UserName()

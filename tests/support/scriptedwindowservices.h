@@ -20,8 +20,8 @@ public:
     };
 
     // Every call in order, as short strings: "modal:ClassName", "box:<title>", "wait:2000", "events",
-    // "clipboard-get", "clipboard-put", "open:<address>", "network", "user", "attention:ClassName",
-    // "notice:<title>", "withdraw-notice".
+    // "transfer" (the window's input held: "transfer:held"), "clipboard-get", "clipboard-put", "open:<address>",
+    // "system", "network", "user", "attention:ClassName", "notice:<title>", "withdraw-notice".
     QStringList calls;
     QList<Box> boxes;
     QStringList openedWindows; // class names of the windows opened modally, in order
@@ -31,6 +31,9 @@ public:
 
     // Answers.
     bool networkAvailable = true;
+    bool systemReportsConnection = true;
+    // The user closes the waiting window at once: the transfers' work runs with its cancel already given.
+    bool closeDuringTransfers = false;
     Text userName = "tester";
     QString programDirectory;
     // Unset: the program directory, as in portable use.
@@ -53,12 +56,15 @@ public:
     void OpenModal(ProgramWindow &window) override;
     void ShowMessageBox(const Text &text, const Text &title, BoxIcon icon) override;
     void ProcessPendingEvents() override;
-    void ProcessPendingEventsExceptInput() override;
+    // Runs the work on this thread, as if the wait were instant; onEvents runs before it.
+    bool WaitForTransfer(QWidget *window, bool holdsInput,
+                         const std::function<void(const TransferCancel &)> &work) override;
     void Wait(int milliseconds) override;
     QString ClipboardText() override;
     bool PutClipboardText(const QString &text) override;
     bool OpenAddress(const Text &address) override;
-    bool IsNetworkAvailable() override;
+    bool IsNetworkAvailable(const TransferCancel &cancel) override;
+    bool SystemReportsConnection() override;
     Text UserName() override;
     QString ProgramDirectory() override;
     QString SettingsDirectory() override;
