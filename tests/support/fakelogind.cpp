@@ -1,5 +1,7 @@
 #include "support/fakelogind.h"
 
+#include "support/privatebus.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ FakeLogind::FakeLogind(const QString &busAddress)
 
 FakeLogind::~FakeLogind()
 {
-    QDBusConnection::disconnectFromBus(connectionName);
+    LeaveBus(*this, connectionName, QStringLiteral("/org/freedesktop/login1"));
     for (const Inhibition &call : calls)
         close(call.watchedEnd);
 }

@@ -1,5 +1,7 @@
 #include "support/fakenetworkmanager.h"
 
+#include "support/privatebus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -27,7 +29,7 @@ FakeNetworkManager::FakeNetworkManager(const QString &busAddress, const QVariant
                  bus.registerService(QStringLiteral("org.freedesktop.NetworkManager"));
 }
 
-FakeNetworkManager::~FakeNetworkManager() { QDBusConnection::disconnectFromBus(connectionName); }
+FakeNetworkManager::~FakeNetworkManager() { LeaveBus(*this, connectionName, QStringLiteral("/org/freedesktop/NetworkManager")); }
 
 QString FakeNetworkManager::introspect(const QString &) const { return {}; }
 

@@ -1,5 +1,7 @@
 #include "support/fakenotificationserver.h"
 
+#include "support/privatebus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 
@@ -13,7 +15,7 @@ FakeNotificationServer::FakeNotificationServer(const QString &busAddress, bool o
                  bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
 }
 
-FakeNotificationServer::~FakeNotificationServer() { QDBusConnection::disconnectFromBus(connectionName); }
+FakeNotificationServer::~FakeNotificationServer() { LeaveBus(*this, connectionName, QStringLiteral("/org/freedesktop/Notifications")); }
 
 uint FakeNotificationServer::Notify(const QString &appName, uint replacesId, const QString &appIcon,
                                     const QString &summary, const QString &body, const QStringList &actions,

@@ -1,5 +1,7 @@
 #include "support/launcherentryrecorder.h"
 
+#include "support/privatebus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 
@@ -35,4 +37,4 @@ LauncherEntryRecorder::LauncherEntryRecorder(const QString &busAddress)
                                                          QStringLiteral("GetId")));
 }
 
-LauncherEntryRecorder::~LauncherEntryRecorder() { QDBusConnection::disconnectFromBus(connectionName); }
+LauncherEntryRecorder::~LauncherEntryRecorder() { LeaveBus(*this, connectionName, QStringLiteral("/org/kelvaro/Kelvaro/LauncherEntry")); }

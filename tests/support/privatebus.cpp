@@ -1,5 +1,7 @@
 #include "support/privatebus.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -69,4 +71,11 @@ HungBus::~HungBus()
 {
     if (handle >= 0)
         close(handle);
+}
+
+void LeaveBus(QObject &object, const QString &connectionName, const QString &path)
+{
+    QDBusConnection(connectionName).unregisterObject(path);
+    QCoreApplication::removePostedEvents(&object);
+    QDBusConnection::disconnectFromBus(connectionName);
 }

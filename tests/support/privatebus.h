@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QObject;
+
 // A bus daemon of the test's own, listening on a socket in a temporary folder, with no services to start
 // and every call allowed. It stops with the object.
 class PrivateBus {
@@ -39,3 +41,8 @@ private:
     int handle = -1;
     QString address;
 };
+
+// Takes a fake service or listener off its bus connection. Calls and signals that the bus has already queued for
+// the object refer to the connection, and deleting one after the connection is gone crashes: the object leaves
+// its path first, so that nothing new is queued, then what is queued goes, then the connection.
+void LeaveBus(QObject &object, const QString &connectionName, const QString &path);
