@@ -27,6 +27,6 @@ bool PlatformAdmitOnly(qintptr socket, const QHostAddress &peer);
 
 // Accepts connections on a listening socket until wanted takes one, closing the others unanswered, and puts the
 // one taken, non-blocking, under the handle replaced (whose own connection is closed). False, with replaced left
-// as it was, when none was taken within timeoutMs.
+// as it was, when none was taken within timeoutMs, or once stopped (asked every 50 ms) says so.
 bool PlatformAcceptInPlace(qintptr listeningSocket, qintptr replaced, int timeoutMs,
-                           const std::function<bool(qintptr)> &wanted);
+                           const std::function<bool(qintptr)> &wanted, const std::function<bool()> &stopped = {});

@@ -42,7 +42,7 @@ QHostAddress PlatformSocketPeer(qintptr socket)
 }
 
 bool PlatformAcceptInPlace(qintptr listeningSocket, qintptr replaced, int timeoutMs,
-                           const std::function<bool(qintptr)> &wanted)
+                           const std::function<bool(qintptr)> &wanted, const std::function<bool()> &stopped)
 {
     const int listener = static_cast<int>(listeningSocket);
     // A connection that goes away between poll and accept must not leave accept waiting.
@@ -50,9 +50,15 @@ bool PlatformAcceptInPlace(qintptr listeningSocket, qintptr replaced, int timeou
         return false;
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
+        if (stopped && stopped())
+            return false;
+        // In slices, so that a user who gives up is not held until the deadline.
+        const qint64 slice = stopped ? qMin<qint64>(deadline.remainingTime(), 50) : deadline.remainingTime();
         pollfd ready{listener, POLLIN, 0};
-        const int polled = poll(&ready, 1, static_cast<int>(deadline.remainingTime()));
+        const int polled = poll(&ready, 1, static_cast<int>(slice));
         if (polled == -1 && errno == EINTR)
+            continue;
+        if (polled == 0 && stopped && !deadline.hasExpired())
             continue;
         if (polled <= 0)
             return false;

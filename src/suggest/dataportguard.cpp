@@ -28,11 +28,12 @@ DataPortGuard::~DataPortGuard()
     DropListener();
 }
 
-bool DataPortGuard::Install(CURL *easy, int acceptTimeoutMs, bool filterListener)
+bool DataPortGuard::Install(CURL *easy, int acceptTimeoutMs, bool filterListener, std::function<bool()> stopped)
 {
     this->easy = easy;
     this->acceptTimeoutMs = acceptTimeoutMs;
     this->filterListener = filterListener;
+    this->stopped = std::move(stopped);
     return curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &DataPortGuard::OpenSocket) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &DataPortGuard::CheckAcceptedSocket) == CURLE_OK &&
@@ -74,8 +75,9 @@ int DataPortGuard::CheckAcceptedSocket(void *client, curl_socket_t socket, curls
     // makes libcurl close the connection and fail the transfer before anything is sent.
     const bool fromServer = IsFrom(socket, server) ||
                             (!server.isNull() && guard->listener != -1 &&
-                             PlatformAcceptInPlace(guard->listener, socket, guard->acceptTimeoutMs,
-                                                   [&server](qintptr accepted) { return IsFrom(accepted, server); }));
+                             PlatformAcceptInPlace(
+                                 guard->listener, socket, guard->acceptTimeoutMs,
+                                 [&server](qintptr accepted) { return IsFrom(accepted, server); }, guard->stopped));
     guard->DropListener();
     return fromServer ? CURL_SOCKOPT_OK : CURL_SOCKOPT_ERROR;
 }

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <functional>
+
 // Keeps the data connections of an active-mode FTP session to the FTP server. libcurl accepts the first
 // connection to its data port from anyone, so whoever reached the port before the server would receive the
 // upload. Where the system allows, the listening socket lets only the server's address complete a connection.
@@ -21,7 +23,8 @@ public:
     // connection is awaited for up to acceptTimeoutMs after a stranger's. With filterListener false, strangers can
     // connect and only the check on accept stands (as on systems without a socket filter). False when the
     // callbacks cannot be set.
-    bool Install(CURL *easy, int acceptTimeoutMs, bool filterListener = true);
+    // That wait also ends once stopped says so.
+    bool Install(CURL *easy, int acceptTimeoutMs, bool filterListener = true, std::function<bool()> stopped = {});
 
 private:
     static curl_socket_t OpenSocket(void *guard, curlsocktype purpose, curl_sockaddr *address);
@@ -31,6 +34,7 @@ private:
     CURL *easy = nullptr;
     int acceptTimeoutMs = 0;
     bool filterListener = true;
+    std::function<bool()> stopped;
     // Our own handle on the data port's listening socket, which libcurl closes once it has accepted.
     qintptr listener = -1;
 };

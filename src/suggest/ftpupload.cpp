@@ -59,7 +59,9 @@ public:
     {
         curl = CurlReady() ? curl_easy_init() : nullptr;
         // No session runs without the guard on its data port or the checks on its certificates.
-        if (curl && !(guard.Install(curl, acceptTimeoutMs, target.filterDataPort) &&
+        // The wait for the server behind a stranger ends with the user's cancel too.
+        const auto cancelled = [cancel] { return cancel != nullptr && cancel->IsCancelled(); };
+        if (curl && !(guard.Install(curl, acceptTimeoutMs, target.filterDataPort, cancelled) &&
                       SetUpTrust(curl, SystemCaLocations(), extraCaFile))) {
             curl_easy_cleanup(curl);
             curl = nullptr;

@@ -63,16 +63,20 @@ private Q_SLOTS:
     }
 
     // Strangers that came first are closed unanswered and the wanted connection takes the handle of the one
-    // accepted already; when the wanted one does not come, the handle keeps the stranger's connection.
+    // accepted already; when the wanted one does not come, the handle keeps the stranger's connection. A wait that
+    // is stopped ends long before its time-out.
     void acceptInPlace_data()
     {
         QTest::addColumn<bool>("peerComes");
-        QTest::newRow("the peer comes after two strangers") << true;
-        QTest::newRow("strangers only") << false;
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("the peer comes after two strangers") << true << false;
+        QTest::newRow("strangers only") << false << false;
+        QTest::newRow("strangers only, the wait stopped") << false << true;
     }
     void acceptInPlace()
     {
         QFETCH(bool, peerComes);
+        QFETCH(bool, stopped);
         QTcpServer listener;
         QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
         const auto connectFrom = [&listener](QTcpSocket &socket, const char *source) {
@@ -95,8 +99,17 @@ private Q_SLOTS:
             connectFrom(peer, "127.0.0.4");
 
         const QHostAddress wanted(QStringLiteral("127.0.0.4"));
-        QCOMPARE(PlatformAcceptInPlace(listener.socketDescriptor(), held, peerComes ? 10000 : 300,
-                                       [&wanted](qintptr socket) { return PlatformSocketPeer(socket) == wanted; }),
+        // Stopped at its third look, a wait of ten minutes would outlast the test's own time-out if the stop were
+        // not heard.
+        int looks = 0;
+        const auto stop = [&looks] { return ++looks > 2; };
+        QCOMPARE(PlatformAcceptInPlace(
+                     listener.socketDescriptor(), held,
+                     stopped     ? 600000
+                     : peerComes ? 10000
+                                 : 300,
+                     [&wanted](qintptr socket) { return PlatformSocketPeer(socket) == wanted; },
+                     stopped ? std::function<bool()>(stop) : std::function<bool()>()),
                  peerComes);
 
         QVERIFY(second.waitForDisconnected(10000));
