@@ -11,8 +11,10 @@
 #include <QStringDecoder>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 
 namespace {
@@ -305,6 +307,18 @@ Text BuildRequestHeaderBlock(const WebFetchRequest &request)
             h += "\r\nCookie: " + request.cookies + lineBreak;
     }
     return h;
+}
+
+void PrepareWebFetch()
+{
+    // Waited for when the program ends (the future's destructor), so nothing is torn down under it.
+    static const std::future<void> prepared = std::async(std::launch::async, [] {
+        if (!CurlReady())
+            return;
+        SystemCaLocations();
+        // A first context makes the TLS library look up its algorithms, which later contexts find ready.
+        SSL_CTX_free(SSL_CTX_new(TLS_client_method()));
+    });
 }
 
 Text WebFetch(WebFetchRequest &request)
