@@ -91,7 +91,7 @@ void MainWindow::paintEvent(QPaintEvent *event)
     if (!announcementStarted && isVisible()) {
         announcementStarted = true;
         // The transfers' own set-up needs no network: it runs beside the rest of the first paint.
-        PrepareWebFetch();
+        webFetchPrepared = PrepareWebFetch();
         QTimer::singleShot(0, this, &MainWindow::ShowAnnouncement);
     }
 }

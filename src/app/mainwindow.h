@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <future>
+
 class PictureTile;
 class QGroupBox;
 class QLabel;
@@ -51,6 +53,7 @@ protected:
 
 private:
     bool announcementStarted = false;
+    std::future<void> webFetchPrepared; // waited for when the launcher goes
     WindowServices &services;
     ProgramState &state;
 };

@@ -14,7 +14,6 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
-#include <future>
 #include <memory>
 
 namespace {
@@ -309,10 +308,9 @@ Text BuildRequestHeaderBlock(const WebFetchRequest &request)
     return h;
 }
 
-void PrepareWebFetch()
+std::future<void> PrepareWebFetch()
 {
-    // Waited for when the program ends (the future's destructor), so nothing is torn down under it.
-    static const std::future<void> prepared = std::async(std::launch::async, [] {
+    return std::async(std::launch::async, [] {
         if (!CurlReady())
             return;
         SystemCaLocations();
