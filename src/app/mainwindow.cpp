@@ -6,7 +6,6 @@
 #include "app/picturetile.h"
 #include "app/programstate.h"
 #include "app/windowservices.h"
-#include "net/webfetch.h"
 #include "online/announcement.h"
 #include "online/updatecheckwindow.h"
 #include "settings/achievements.h"
@@ -90,8 +89,6 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     if (!announcementStarted && isVisible()) {
         announcementStarted = true;
-        // The transfers' own set-up needs no network: it runs beside the rest of the first paint.
-        webFetchPrepared = PrepareWebFetch();
         QTimer::singleShot(0, this, &MainWindow::ShowAnnouncement);
     }
 }

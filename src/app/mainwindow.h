@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <future>
-
 class PictureTile;
 class QGroupBox;
 class QLabel;
@@ -53,7 +51,6 @@ protected:
 
 private:
     bool announcementStarted = false;
-    std::future<void> webFetchPrepared; // waited for when the launcher goes
     WindowServices &services;
     ProgramState &state;
 };

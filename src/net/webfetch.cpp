@@ -11,7 +11,6 @@
 #include <QStringDecoder>
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <memory>
@@ -306,17 +305,6 @@ Text BuildRequestHeaderBlock(const WebFetchRequest &request)
             h += "\r\nCookie: " + request.cookies + lineBreak;
     }
     return h;
-}
-
-std::future<void> PrepareWebFetch()
-{
-    return std::async(std::launch::async, [] {
-        if (!CurlReady())
-            return;
-        SystemCaLocations();
-        // A first context makes the TLS library look up its algorithms, which later contexts find ready.
-        SSL_CTX_free(SSL_CTX_new(TLS_client_method()));
-    });
 }
 
 Text WebFetch(WebFetchRequest &request)

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <future>
 
 class TransferCancel;
 
@@ -53,11 +52,6 @@ struct WebFetchRequest {
 // HTML page declares another character set). Every failure leaves a text in statusText and an empty result.
 // A body is kept up to 32 MB; a longer one ends as a failed read (713) with what was read.
 Text WebFetch(WebFetchRequest &request);
-// Sets up, on a thread of its own, what the first WebFetch would otherwise set up before it can send: libcurl,
-// the TLS library's algorithms and the system's certificate locations. No traffic; returns at once. A WebFetch
-// that starts meanwhile waits only for what it needs of it. The future must end (its destructor waits) before
-// the program does: the TLS library tears itself down at exit.
-[[nodiscard]] std::future<void> PrepareWebFetch();
 
 // The header block that a call sends for these parameters (the default lines, the capitalised names, the
 // keep-alive and Cookie rules), before the HTTP layer adds Host and Content-Length where the block has none.
