@@ -1,7 +1,8 @@
 // The announcement road end to end against the fake service on loopback (both requests, the checks of both
 // texts, both parses, ParseDocumentTexts) beside its floor in the same rounds: the same two requests made with
-// plain libcurl, the same answers read with QJsonDocument, and the two bare script engines the road cannot do
-// without. The parts of the road are timed in the same rounds, to show where the time goes.
+// plain libcurl, the same answers read with QJsonDocument, and the two bare script engines that reading them
+// through an engine would cost (plain data like this is now read without one). The parts of the road are timed
+// in the same rounds, to show where the time goes.
 #include "net/webfetch.h"
 #include "online/documentreader.h"
 #include "online/documenttexts.h"

@@ -48,6 +48,11 @@ Text FetchDocumentDefinition(const Text &pageAddress, const DocumentService &whe
     // The engine reads the answer as code: only JSON of a sane size gets that far.
     if (!IsBoundedJson(answer))
         return {};
+    // Plain data is read without starting an engine; anything else goes to the engine as before.
+    PlainJsonData plain;
+    if (plain.Read(answer))
+        if (const std::optional<Text> definition = plain.GetText("data.definition"))
+            return *definition;
     document.Parse(answer);
     return document.GetText("data.definition");
 }

@@ -4,7 +4,10 @@
 #include "script/supportscript.h"
 
 #include <QLocale>
+#include <QSet>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -169,7 +172,256 @@ TextKind ScanScriptText(const QString &code)
     return data ? TextKind::Data : TextKind::Code;
 }
 
+// Line breaks become escape sequences everywhere, so one between two tokens is a syntax error.
+void EscapeLineBreaks(QString &text)
+{
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
+void SkipSpace(QStringView text, qsizetype &at)
+{
+    while (at < text.size() && (text.at(at) == u' ' || text.at(at) == u'\t'))
+        ++at;
+}
+
+// A JSON string at text[at] (the opening quote), decoded; nothing for anything the plain reader leaves to the
+// engine.
+std::optional<QString> ReadPlainString(QStringView text, qsizetype &at)
+{
+    QString out;
+    for (++at; at < text.size(); ++at) {
+        char16_t c = text.at(at).unicode();
+        if (c == u'"') {
+            ++at;
+            // Unpaired surrogates, raw or escaped, stay with the engine.
+            for (qsizetype i = 0; i < out.size(); ++i) {
+                if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+                    ++i;
+                else if (out.at(i).isSurrogate())
+                    return std::nullopt;
+            }
+            return out;
+        }
+        if (c < 0x20 || c == 0x2028 || c == 0x2029)
+            return std::nullopt;
+        if (c == u'\\') {
+            if (++at >= text.size())
+                return std::nullopt;
+            switch (text.at(at).unicode()) {
+            case u'"': c = u'"'; break;
+            case u'\\': c = u'\\'; break;
+            case u'/': c = u'/'; break;
+            case u'b': c = u'\b'; break;
+            case u'f': c = u'\f'; break;
+            case u'n': c = u'\n'; break;
+            case u'r': c = u'\r'; break;
+            case u't': c = u'\t'; break;
+            case u'u': {
+                // Exactly four hexadecimal digits (toUInt alone would also take a sign or spaces).
+                const QStringView digits = text.mid(at + 1, 4);
+                bool ok = digits.size() == 4 && std::all_of(digits.begin(), digits.end(), [](QChar d) {
+                              return d.unicode() < 128 && std::isxdigit(d.unicode());
+                          });
+                const uint code = ok ? digits.toUInt(&ok, 16) : 0;
+                if (!ok)
+                    return std::nullopt;
+                c = static_cast<char16_t>(code);
+                at += 4;
+                break;
+            }
+            default:
+                return std::nullopt;
+            }
+        }
+        out += QChar(c);
+    }
+    return std::nullopt;
+}
+
+// A JSON number at text[at], skipped; false when it is not one.
+bool SkipPlainNumber(QStringView text, qsizetype &at)
+{
+    const auto digits = [&] {
+        const qsizetype from = at;
+        while (at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9')
+            ++at;
+        return at - from;
+    };
+    if (at < text.size() && text.at(at) == u'-')
+        ++at;
+    const qsizetype start = at;
+    const qsizetype whole = digits();
+    // A leading zero is an octal literal to the engine.
+    if (whole == 0 || (whole > 1 && text.at(start) == u'0'))
+        return false;
+    if (at < text.size() && text.at(at) == u'.') {
+        ++at;
+        if (digits() == 0)
+            return false;
+    }
+    if (at < text.size() && (text.at(at) == u'e' || text.at(at) == u'E')) {
+        ++at;
+        if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
+            ++at;
+        if (digits() == 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool PlainJsonData::Read(const Text &text)
+{
+    nodes.clear();
+    QString code = Q(text);
+    EscapeLineBreaks(code);
+    // Only what Parse would evaluate as a literal: a text that is too large or code ends elsewhere.
+    if (ScanScriptText(code) != TextKind::Data)
+        return false;
+    qsizetype at = 0;
+    SkipSpace(code, at);
+    if (at >= code.size() || (code.at(at) != u'{' && code.at(at) != u'['))
+        return false;
+    const bool read = ReadValue(code, at, 0) == 0;
+    SkipSpace(code, at);
+    if (!read || at != code.size())
+        nodes.clear();
+    return !nodes.empty();
+}
+
+int PlainJsonData::ReadValue(QStringView text, qsizetype &at, int depth)
+{
+    constexpr int maxDepth = 64;
+    SkipSpace(text, at);
+    if (at >= text.size() || depth > maxDepth)
+        return -1;
+    const int index = static_cast<int>(nodes.size());
+    nodes.emplace_back();
+    const char16_t c = text.at(at).unicode();
+    if (c == u'"') {
+        std::optional<QString> string = ReadPlainString(text, at);
+        if (!string)
+            return -1;
+        nodes[index].kind = Node::Kind::String;
+        nodes[index].string = std::move(*string);
+        return index;
+    }
+    if (c == u'{' || c == u'[') {
+        const bool object = c == u'{';
+        nodes[index].kind = object ? Node::Kind::Object : Node::Kind::Array;
+        const char16_t close = object ? u'}' : u']';
+        ++at;
+        SkipSpace(text, at);
+        if (at < text.size() && text.at(at) == close) {
+            ++at;
+            return index;
+        }
+        QSet<QString> names;
+        for (;;) {
+            QString name;
+            if (object) {
+                SkipSpace(text, at);
+                if (at >= text.size() || text.at(at) != u'"')
+                    return -1;
+                std::optional<QString> read = ReadPlainString(text, at);
+                if (!read || *read == QLatin1String("__proto__") || names.contains(*read))
+                    return -1;
+                names.insert(*read);
+                name = std::move(*read);
+                SkipSpace(text, at);
+                if (at >= text.size() || text.at(at) != u':')
+                    return -1;
+                ++at;
+            }
+            const int value = ReadValue(text, at, depth + 1);
+            if (value < 0)
+                return -1;
+            if (object)
+                nodes[index].members.emplace_back(std::move(name), value);
+            else
+                nodes[index].elements.push_back(value);
+            SkipSpace(text, at);
+            if (at < text.size() && text.at(at) == u',') {
+                ++at;
+                continue;
+            }
+            if (at < text.size() && text.at(at) == close) {
+                ++at;
+                return index;
+            }
+            return -1;
+        }
+    }
+    for (const QLatin1String literal : {QLatin1String("true"), QLatin1String("false"), QLatin1String("null")}) {
+        if (text.mid(at).startsWith(literal)) {
+            at += literal.size();
+            return index;
+        }
+    }
+    return SkipPlainNumber(text, at) ? index : -1;
+}
+
+const PlainJsonData::Node *PlainJsonData::At(const Text &path) const
+{
+    if (nodes.empty())
+        return nullptr;
+    const Node *node = &nodes.front();
+    const QString p = Q(path);
+    qsizetype at = 0;
+    for (bool first = true; at < p.size(); first = false) {
+        if (p.at(at) == u'[') {
+            const qsizetype end = p.indexOf(u']', at);
+            bool ok = false;
+            const int index = end < 0 ? -1 : p.mid(at + 1, end - at - 1).toInt(&ok);
+            // Plain decimal digits only, as the engine would read an index.
+            if (!ok || node->kind != Node::Kind::Array || index < 0 || index >= int(node->elements.size()) ||
+                QString::number(index) != p.mid(at + 1, end - at - 1))
+                return nullptr;
+            node = &nodes[node->elements[index]];
+            at = end + 1;
+            continue;
+        }
+        if (!first) {
+            if (p.at(at) != u'.')
+                return nullptr;
+            ++at;
+        }
+        qsizetype end = at;
+        while (end < p.size() && (p.at(end).isLetterOrNumber() || p.at(end) == u'_') && p.at(end).unicode() < 128)
+            ++end;
+        const QString name = p.mid(at, end - at);
+        // A name is an identifier; the root's own name would be read as the root itself.
+        if (name.isEmpty() || name.at(0).isDigit() || (first && Text(name.toLatin1()) == "da") ||
+            node->kind != Node::Kind::Object)
+            return nullptr;
+        const auto member = std::find_if(node->members.begin(), node->members.end(),
+                                         [&name](const auto &item) { return item.first == name; });
+        if (member == node->members.end())
+            return nullptr;
+        node = &nodes[member->second];
+        at = end;
+    }
+    return node;
+}
+
+std::optional<Text> PlainJsonData::GetText(const Text &path) const
+{
+    const Node *node = At(path);
+    if (node == nullptr || node->kind != Node::Kind::String)
+        return std::nullopt;
+    // As the engine's read: each U+2400 stands for a stored backslash.
+    return EncodeCodePage936(QString(node->string).replace(QChar(0x2400), QLatin1Char('\\')));
+}
+
+std::optional<int> PlainJsonData::Count(const Text &path) const
+{
+    const Node *node = At(path);
+    if (node == nullptr || node->kind != Node::Kind::Array)
+        return std::nullopt;
+    return static_cast<int>(node->elements.size());
+}
 
 JsonDocument::JsonDocument() : rootName("da")
 {
@@ -248,9 +500,7 @@ bool JsonDocument::ParseScriptText(QString text)
     if (!engine)
         return false;
     EvalTruth(QStringLiteral("var ") + Root() + QStringLiteral(" = null"));
-    // Line breaks become escape sequences everywhere, so one between two tokens is a syntax error.
-    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    EscapeLineBreaks(text);
     // A text beyond the bounds reads as one that is no valid expression: the root stays null. Plain data needs
     // no sandbox bounds; anything else is hardened against before it runs.
     const TextKind kind = ScanScriptText(text);

@@ -6,6 +6,8 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 // One JSON value held in a JavaScript engine, read and changed by evaluating short scripts built from the
 // caller's arguments. A path is a JavaScript member expression relative to the root ("data.definition",
@@ -60,4 +62,34 @@ private:
     Text EvalText(const QString &code);
     QString EvalString(const QString &code);
     double EvalNumber(const QString &code);
+};
+
+// Plain data read without an engine, for readers that only take strings and counts out of a document from the
+// network: starting an engine costs far more than reading a few kilobytes. Read takes only texts whose every
+// read below it can answer exactly as JsonDocument would after Parse: strict JSON, an object or array at the top,
+// object names unique and never "__proto__" (the engine's literal would give the last of equal names, or set the
+// prototype), strings without unpaired surrogates, raw control characters or line and paragraph separators, and
+// nesting far below what either parser minds. A read that cannot be answered exactly gives nothing, and the
+// caller then asks an engine.
+class PlainJsonData {
+public:
+    bool Read(const Text &text);
+    // What JsonDocument::GetText(path) gives when path leads through objects (by name) and arrays (by index) to
+    // a string; nothing for any other path or value, and for a path that starts with the root's own name (the
+    // engine would read it from the root itself; no other global's name starts like it).
+    std::optional<Text> GetText(const Text &path) const;
+    // What JsonDocument::Count(path) gives when path leads to an array; nothing otherwise.
+    std::optional<int> Count(const Text &path) const;
+
+private:
+    struct Node {
+        enum class Kind { Object, Array, String, Other } kind = Kind::Other;
+        QString string;
+        std::vector<std::pair<QString, int>> members; // objects: name and node
+        std::vector<int> elements;                    // arrays
+    };
+    int ReadValue(QStringView text, qsizetype &at, int depth);
+    const Node *At(const Text &path) const;
+
+    std::vector<Node> nodes; // the root first; empty when the last Read failed
 };

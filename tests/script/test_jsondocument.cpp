@@ -93,6 +93,83 @@ private Q_SLOTS:
         QCOMPARE(outline.GetText("nodes[3].children[0].text"), Text());
     }
 
+    // The reader without an engine, against the engine on the same text: where it answers it gives exactly what
+    // the engine gives, and it answers for the documents' plain shape. It must leave to the engine every text
+    // where a literal and JSON part ways.
+    void plainDataMatchesEngine_data()
+    {
+        QTest::addColumn<Text>("text");
+        QTest::addColumn<Text>("path");
+        QTest::addColumn<bool>("count");    // Count(path) rather than GetText(path)
+        QTest::addColumn<bool>("answered"); // by the reader without an engine
+        const Text outline = Utf8("{\"nodes\":[{\"children\":[{\"text\":\"v2.1\"}]},"
+                                  "{\"children\":[{\"text\":\"第一行\"},{\"text\":\"C:\\\\x\"}]},"
+                                  "{\"children\":[{\"text\":\"<a href=\\\"https://d.example/k\\\">下载</a>\"}]}]}");
+        QTest::newRow("outline head") << outline << Text("nodes[0].children[0].text") << false << true;
+        QTest::newRow("outline line") << outline << Text("nodes[1].children[0].text") << false << true;
+        QTest::newRow("outline backslash") << outline << Text("nodes[1].children[1].text") << false << true;
+        QTest::newRow("outline link") << outline << Text("nodes[2].children[0].text") << false << true;
+        QTest::newRow("outline lines") << outline << Text("nodes[1].children") << true << true;
+        QTest::newRow("outline index past the end") << outline << Text("nodes[1].children[2].text") << false << false;
+        QTest::newRow("count of an object") << outline << Text("nodes[0]") << true << false;
+        QTest::newRow("view answer") << ViewAnswer(outline) << Text("data.definition") << false << true;
+        QTest::newRow("spaces and literals")
+            << Text("{ \"b\" : true , \"z\" : null, \"n\" : -1.5e-3, \"t\" : \"x\" }") << Text("t") << false << true;
+        QTest::newRow("escapes") << Text("{\"t\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u516c\\u00e9\"}") << Text("t") << false
+                                 << true;
+        QTest::newRow("U+2400") << Text("{\"t\":\"a\\u2400b\"}") << Text("t") << false << true;
+        QTest::newRow("raw CR LF in a string") << Text("{\"t\":\"1\r\n2\"}") << Text("t") << false << true;
+        QTest::newRow("surrogate pair") << Text("{\"t\":\"\\ud83d\\ude00\"}") << Text("t") << false << true;
+        QTest::newRow("escaped line separator") << Text("{\"t\":\"a\\u2028b\"}") << Text("t") << false << true;
+        QTest::newRow("big numbers") << Text("{\"n\":1e400,\"m\":-123456789012345678901234567890,\"t\":\"x\"}")
+                                     << Text("t") << false << true;
+        QTest::newRow("root array") << Text("[\"a\",[\"b\"]]") << Text("[1][0]") << false << true;
+        QTest::newRow("nested 60 deep") << Text(QByteArray(60, '[') + "\"x\"" + QByteArray(60, ']'))
+                                        << Text(QByteArray("[0]").repeated(60)) << false << true;
+
+        QTest::newRow("nested 80 deep") << Text(QByteArray(80, '[') + "\"x\"" + QByteArray(80, ']'))
+                                        << Text(QByteArray("[0]").repeated(80)) << false << false;
+        QTest::newRow("duplicate names") << Text("{\"t\":\"1\",\"t\":\"2\"}") << Text("t") << false << false;
+        QTest::newRow("__proto__") << Text("{\"__proto__\":{\"t\":\"x\"}}") << Text("t") << false << false;
+        QTest::newRow("escaped __proto__")
+            << Text("{\"\\u005f_proto__\":{\"t\":\"x\"}}") << Text("t") << false << false;
+        QTest::newRow("lone high surrogate") << Text("{\"t\":\"a\\ud800b\"}") << Text("t") << false << false;
+        QTest::newRow("lone low surrogate") << Text("{\"t\":\"\\udc00\"}") << Text("t") << false << false;
+        QTest::newRow("leading zero") << Text("{\"n\":010,\"t\":\"x\"}") << Text("t") << false << false;
+        QTest::newRow("trailing comma") << Text("{\"t\":\"x\",}") << Text("t") << false << false;
+        QTest::newRow("apostrophes") << Text("{'t':'x'}") << Text("t") << false << false;
+        QTest::newRow("raw tab in a string") << Text("{\"t\":\"a\tb\"}") << Text("t") << false << false;
+        QTest::newRow("line break between tokens") << Text("{\"t\":\n\"x\"}") << Text("t") << false << false;
+        QTest::newRow("code") << Text("{\"t\":\"x\"}.t") << Text("t") << false << false;
+        QTest::newRow("number") << Text("{\"t\":5}") << Text("t") << false << false;
+        QTest::newRow("missing") << Text("{\"t\":\"x\"}") << Text("u") << false << false;
+        QTest::newRow("index into an object") << Text("{\"t\":{\"0\":\"x\"}}") << Text("t[0]") << false << false;
+        QTest::newRow("name on an array") << Text("{\"t\":[\"x\"]}") << Text("t.length") << false << false;
+        QTest::newRow("the root's own name") << Text("{\"t\":\"x\"}") << Text("da.t") << false << false;
+    }
+    void plainDataMatchesEngine()
+    {
+        QFETCH(Text, text);
+        QFETCH(Text, path);
+        QFETCH(bool, count);
+        QFETCH(bool, answered);
+        PlainJsonData plain;
+        plain.Read(text);
+        JsonDocument document;
+        document.Parse(text);
+        if (count) {
+            const std::optional<int> read = plain.Count(path);
+            QCOMPARE(read.has_value(), answered);
+            if (read)
+                QCOMPARE(*read, document.Count(path));
+        } else {
+            const std::optional<Text> read = plain.GetText(path);
+            QCOMPARE(read.has_value(), answered);
+            if (read)
+                QCOMPARE(*read, document.GetText(path));
+        }
+    }
+
     void count_data()
     {
         QTest::addColumn<Text>("text");

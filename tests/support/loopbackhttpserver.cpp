@@ -228,9 +228,25 @@ void LoopbackHttpServer::Serve()
         if (!WaitReadable(listenFd, -1))
             break;
         const int clientFd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (clientFd >= 0)
-            ServeConnection(clientFd);
+        if (clientFd < 0)
+            continue;
+        workers.remove_if([](Worker &worker) {
+            if (!*worker.done)
+                return false;
+            worker.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers.push_back({std::thread([this, clientFd, done] {
+                               ServeConnection(clientFd);
+                               *done = true;
+                           }),
+                           done});
     }
+    // The wake pipe stays readable, so every connection still served sees the stop too.
+    for (Worker &worker : workers)
+        worker.thread.join();
+    workers.clear();
 }
 
 LoopbackHttpServer::Response LoopbackHttpServer::ResponseFor(const Request &request)

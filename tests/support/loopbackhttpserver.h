@@ -7,12 +7,15 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 
-// An HTTP or HTTPS server on 127.0.0.1 (port chosen by the system) that runs on its own thread, answers each
-// request with a scripted response and keeps every raw request for the test to read back. One connection is
-// served at a time and closed after its response, which is all a client without connection reuse needs.
+// An HTTP or HTTPS server on 127.0.0.1 (port chosen by the system) that answers each request with a scripted
+// response and keeps every raw request for the test to read back. Each connection is served on a thread of its
+// own, as a real server serves clients side by side, and closed after its response, which is all a client
+// without connection reuse needs. Handlers may therefore be called from several threads at once.
 class LoopbackHttpServer {
 public:
     struct Request {
@@ -93,6 +96,12 @@ private:
     quint16 listeningPort = 0;
     std::atomic<bool> stopping{false};
     std::thread thread;
+    // The threads of the connections being served or served; finished ones are joined at the next accept.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::list<Worker> workers;
 
     mutable std::mutex mutex;
     QMap<QByteArray, Response> responses;
