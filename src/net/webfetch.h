@@ -37,8 +37,9 @@ struct WebFetchRequest {
     bool normalizeHeaderCase = true; // rewrite the block with capitalised header names
 
     // Not parameters of the original call, but what this platform needs in their place:
-    // run between steps so that windows keep repainting (the window layer passes one that delivers no input);
-    // empty: nothing is pumped.
+    // run between steps, for a caller that fetches on the GUI thread and must keep its windows repainting; the
+    // program's windows fetch on a worker thread (WindowServices::WaitForTransfer) and pass none. Empty: nothing
+    // is pumped.
     std::function<void()> processPendingEvents{};
     // A PEM file of certificate authorities trusted in addition to the system's (which are looked up in its CA
     // folder). Certificates and host names are always verified.
